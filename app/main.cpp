@@ -1,0 +1,26 @@
+#include "app/runmodes.h"
+#include "app/startup.h"
+#include "launcher/demowindow.h"
+#include "ui_updater.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+
+    DemoWindow window;
+    Ui_Updater ui;
+    setupLauncher(&window, &ui);
+    window.show();
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+
+    if (QCoreApplication::arguments().contains(QStringLiteral("--animation-check")))
+        return runAnimationCheck(&window);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--snapshot")))
+        return runSnapshot(&window);
+    return QApplication::exec();
+}

@@ -1,0 +1,40 @@
+#include "app/runmodes.h"
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QImage>
+#include <QPixmap>
+#include <QTimer>
+#include <QWidget>
+
+QString nextSnapshotFileName()
+{
+    int n = 1;
+    QString name;
+    do {
+        name = QStringLiteral("NORVELLE_demo_ver_%1.png").arg(n++);
+    } while (QFileInfo::exists(name));
+    return name;
+}
+
+int runSnapshot(QWidget *window)
+{
+    const QString name = nextSnapshotFileName();
+    return window->grab().save(name) ? 0 : 1;
+}
+
+int runAnimationCheck(QWidget *window)
+{
+    QWidget *frame = window->findChild<QWidget *>(QStringLiteral("dwynAnimatedFrame"));
+    if (!frame)
+        return 2;
+
+    const QImage first = frame->grab().toImage();
+    QTimer::singleShot(1200, QCoreApplication::instance(), [frame, first] {
+        const QImage second = frame->grab().toImage();
+        first.save(QStringLiteral("animation_0.png"));
+        second.save(QStringLiteral("animation_1.png"));
+        QCoreApplication::exit(first == second ? 3 : 0);
+    });
+    return QApplication::exec();
+}

@@ -1,0 +1,12 @@
+#ifndef STARTUP_H
+#define STARTUP_H
+
+class QMainWindow;
+class Ui_Updater;
+
+// Builds the whole launcher into a constructed, not yet shown window: the
+// form, the animated background, the wiring and the finishing touches.
+// main() calls it; tests call it to get the launcher exactly as users see it.
+void setupLauncher(QMainWindow *window, Ui_Updater *ui);
+
+#endif // STARTUP_H

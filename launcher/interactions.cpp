@@ -1,0 +1,3 @@
+#include "launcher/interactions.h"
+
+void setupInteractions(QWidget *, Ui_Updater *, const QString &) { }

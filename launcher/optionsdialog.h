@@ -1,0 +1,4 @@
+#ifndef OPTIONSDIALOG_H
+#define OPTIONSDIALOG_H
+
+#endif // OPTIONSDIALOG_H

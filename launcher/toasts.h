@@ -1,0 +1,4 @@
+#ifndef TOASTS_H
+#define TOASTS_H
+
+#endif // TOASTS_H

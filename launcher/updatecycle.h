@@ -1,0 +1,4 @@
+#ifndef UPDATECYCLE_H
+#define UPDATECYCLE_H
+
+#endif // UPDATECYCLE_H

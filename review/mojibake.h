@@ -1,0 +1,4 @@
+#ifndef MOJIBAKE_H
+#define MOJIBAKE_H
+
+#endif // MOJIBAKE_H

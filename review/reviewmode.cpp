@@ -1,0 +1,19 @@
+#include "review/reviewmode.h"
+
+#include "review/previewreview.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTimer>
+#include <QWidget>
+
+void enableReviewMode(QWidget *window)
+{
+    if (!QCoreApplication::arguments().contains(QStringLiteral("--kavrin-review"), Qt::CaseSensitive))
+        return;
+
+    window->setAttribute(Qt::WA_ShowWithoutActivating, true);
+    // Opacity 0 hides the window on screen while grabs still render its widgets.
+    window->setWindowOpacity(0.0);
+    QTimer::singleShot(0, window, [window] { new KavrinPreviewReview(window); });
+}

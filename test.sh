@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test twice: in the ordinary
+# build, then again built with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -uo pipefail
+NORVELLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+source "$NORVELLE_ROOT/tools/bootstrap.sh"
+
+norvelle_install_missing || exit 1
+norvelle_build build || exit 1
+(cd "$NORVELLE_ROOT/build" && ctest --output-on-failure --parallel "$(nproc)")
+status=$?
+
+norvelle_build build-asan -DNORVELLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:detect_odr_violation=0
+export LSAN_OPTIONS=suppressions=$NORVELLE_ROOT/tests/lsan.supp:print_suppressions=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+(cd "$NORVELLE_ROOT/build-asan" && ctest --output-on-failure --parallel "$(nproc)" --label-exclude bench)
+asan_status=$?
+
+[ $status -eq 0 ] && [ $asan_status -eq 0 ]
