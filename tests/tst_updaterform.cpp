@@ -1,0 +1,428 @@
+#include "app/startup.h"
+#include "launcher/demowindow.h"
+#include "ui_updater.h"
+
+#include <QFont>
+#include <QIcon>
+#include <QImage>
+#include <QMainWindow>
+#include <QPalette>
+#include <QTranslator>
+#include <QtTest>
+
+namespace {
+
+const QString startSheet = QStringLiteral(
+    "QPushButton{background:transparent;border:0;color:#623607;font:bold 26px \"Times New Roman\";} "
+    "QPushButton:hover{color:white;background:rgba(255,226,130,35);border-radius:12px;} "
+    "QPushButton:pressed{padding-top:3px;}");
+const QString plateSheet = QStringLiteral(
+    "QPushButton{background:transparent;border:0;color:#fff1c0;font:bold 17px \"Times New Roman\";} "
+    "QPushButton:hover{color:white;background:rgba(255,226,130,35);border-radius:12px;} "
+    "QPushButton:pressed{padding-top:3px;}");
+const QString smallButtonSheet = QStringLiteral(
+    "QPushButton{background:#19383f;color:#eed5a2;border:1px solid #8f7950;font:bold 12px Tahoma;} "
+    "QPushButton:hover{background:#2b535a;} QPushButton:pressed{background:#10282e;} "
+    "QPushButton:disabled{color:#738987;}");
+const QString statusSheet = QStringLiteral("background:transparent;color:#24462d;font:11px Tahoma;");
+const QString barSheet = QStringLiteral(
+    "QProgressBar{background:transparent;border:0;color:transparent;} "
+    "QProgressBar::chunk{background:#a6ed4e;border-radius:3px;}");
+const QString radioSheet = QStringLiteral(
+    "QRadioButton{background:transparent;color:#23452e;font:bold 11px Tahoma;spacing:8px;} "
+    "QRadioButton::indicator{width:14px;height:14px;border:2px solid #dabd70;border-radius:8px;"
+    "background:#143b2d;} QRadioButton::indicator:checked{background:#9dea58;}");
+const QString captionSheet = QStringLiteral(
+    "QPushButton{color:#dfc78f;border:0;background:transparent;text-align:left;font:12px Tahoma;}");
+const QString headingSheet
+    = QStringLiteral("color:#ffe8ac;background:transparent;font:bold 17px \"Times New Roman\";");
+
+QString widgetText(QWidget *widget)
+{
+    if (auto *label = qobject_cast<QLabel *>(widget))
+        return label->text();
+    if (auto *button = qobject_cast<QAbstractButton *>(widget))
+        return button->text();
+    if (auto *bar = qobject_cast<QProgressBar *>(widget))
+        return bar->format();
+    return QString();
+}
+
+// Style sheets override fonts and palettes once applied, so what the form
+// itself sets is seen on a copy whose translated sheets are blank.
+class SheetBlanker : public QTranslator
+{
+public:
+    QString translate(const char *, const char *sourceText, const char *, int) const override
+    {
+        const QString source = QString::fromUtf8(sourceText);
+        // A non-null empty string counts as a translation: the sheet is set empty.
+        return source.contains(QLatin1Char(':')) ? QStringLiteral("") : QString();
+    }
+};
+
+struct SheetlessForm
+{
+    SheetlessForm()
+    {
+        QCoreApplication::installTranslator(&blanker);
+        ui.setupUi(&window);
+        QCoreApplication::removeTranslator(&blanker);
+    }
+
+    SheetBlanker blanker;
+    QMainWindow window;
+    Ui_Updater ui;
+};
+
+} // namespace
+
+class TestUpdaterForm : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void childrenFollowTheRaiseOrder();
+    void eachChildHasItsClassGeometryAndVisibility_data();
+    void eachChildHasItsClassGeometryAndVisibility();
+    void textsAndStyleSheetsAreExact_data();
+    void textsAndStyleSheetsAreExact();
+    void smallButtonCaptionsAreTypographicSigns();
+    void vietnameseCaptionsArePrecomposed();
+    void windowIsSetUpWithoutTouchingTranslucency();
+    void namedWindowKeepsItsName();
+    void fontsResolveAsTheFormSetsThem_data();
+    void fontsResolveAsTheFormSetsThem();
+    void statusLinesAndBrowsersCarryTheirPalettes();
+    void progressBarsStartEmpty();
+    void radioButtonsAreExclusiveWithTheLargeWindowChosen();
+
+    void startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon();
+
+private:
+    QMainWindow *m_window = nullptr;
+    Ui_Updater m_ui;
+};
+
+void TestUpdaterForm::init()
+{
+    m_window = new QMainWindow;
+    m_ui.setupUi(m_window);
+}
+
+void TestUpdaterForm::cleanup()
+{
+    delete m_window;
+    m_window = nullptr;
+}
+
+void TestUpdaterForm::childrenFollowTheRaiseOrder()
+{
+    QStringList names;
+    for (QObject *child : m_ui.centralWidget->children())
+        names << child->objectName();
+
+    const QStringList expected = {
+        QStringLiteral("qirnBanner"), QStringLiteral("qirnSeal"), QStringLiteral("qirnTitle"),
+        QStringLiteral("qirnSubtitle"), QStringLiteral("qirnTagline"),
+        QStringLiteral("qirnNewsHeading"), QStringLiteral("qirnUpdateHeading"),
+        QStringLiteral("lblUpdateMsg2"), QStringLiteral("releaseNotes"),
+        QStringLiteral("streamedMessages"), QStringLiteral("btnStartGame"),
+        QStringLiteral("lblUpdateMsg1"), QStringLiteral("btnStartStop"), QStringLiteral("btnExit"),
+        QStringLiteral("webView"), QStringLiteral("btnHide"), QStringLiteral("btnBatAuto"),
+        QStringLiteral("downloadProgress_Total"), QStringLiteral("downloadProgress_Current"),
+        QStringLiteral("rbtnResolution1024"), QStringLiteral("rbtnResolution800"),
+        QStringLiteral("btnOpenConfigDlg"), QStringLiteral("toolButton_fan_1"),
+        QStringLiteral("lblCurrentProcess"), QStringLiteral("lblTotalProcess"),
+        QStringLiteral("label"), QStringLiteral("btnOpenAutoPK"), QStringLiteral("tia2"),
+        QStringLiteral("since"), QStringLiteral("tia1"), QStringLiteral("since_2"),
+        QStringLiteral("label_2"),
+    };
+    QCOMPARE(names, expected);
+}
+
+void TestUpdaterForm::eachChildHasItsClassGeometryAndVisibility_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("className");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("visible");
+
+    const QRect pixel(0, 0, 1, 1);
+    auto row = [](const char *name, const char *className, QRect geometry, bool visible) {
+        QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(className) << geometry
+                            << visible;
+    };
+    row("lblUpdateMsg2", "QLabel", QRect(164, 474, 430, 17), true);
+    row("releaseNotes", "QTextBrowser", pixel, false);
+    row("streamedMessages", "QTextBrowser", pixel, false);
+    row("btnStartGame", "QPushButton", QRect(385, 525, 195, 60), true);
+    row("lblUpdateMsg1", "QLabel", QRect(164, 445, 430, 17), true);
+    row("btnStartStop", "QPushButton", QRect(750, 533, 115, 45), true);
+    row("btnExit", "QPushButton", QRect(894, 22, 28, 28), true);
+    row("webView", "QWebView", QRect(100, 200, 325, 213), true);
+    row("btnHide", "QPushButton", QRect(860, 22, 28, 28), true);
+    row("btnBatAuto", "QPushButton", QRect(235, 533, 115, 45), true);
+    row("downloadProgress_Total", "QProgressBar", QRect(168, 493, 430, 7), true);
+    row("downloadProgress_Current", "QProgressBar", QRect(168, 465, 430, 7), true);
+    row("rbtnResolution1024", "QRadioButton", QRect(646, 450, 205, 24), true);
+    row("rbtnResolution800", "QRadioButton", QRect(646, 477, 205, 24), true);
+    row("btnOpenConfigDlg", "QPushButton", QRect(610, 533, 115, 45), true);
+    row("toolButton_fan_1", "QLabel", pixel, false);
+    row("lblCurrentProcess", "QPushButton", QRect(72, 514, 62, 16), false);
+    row("lblTotalProcess", "QPushButton", QRect(190, 490, 52, 12), false);
+    row("label", "QLabel", pixel, false);
+    row("btnOpenAutoPK", "QPushButton", QRect(85, 533, 125, 45), true);
+    row("tia2", "QLabel", pixel, false);
+    row("since", "QLabel", pixel, false);
+    row("tia1", "QLabel", pixel, false);
+    row("since_2", "QLabel", pixel, false);
+    row("label_2", "QLabel", QRect(70, 603, 310, 16), false);
+    row("qirnBanner", "QLabel", pixel, true);
+    row("qirnSeal", "QLabel", QRect(510, 130, 325, 18), false);
+    row("qirnTitle", "QLabel", QRect(510, 150, 325, 36), false);
+    row("qirnSubtitle", "QLabel", pixel, true);
+    row("qirnTagline", "QLabel", pixel, true);
+    row("qirnNewsHeading", "QLabel", QRect(205, 150, 160, 23), true);
+    row("qirnUpdateHeading", "QLabel", pixel, true);
+}
+
+void TestUpdaterForm::eachChildHasItsClassGeometryAndVisibility()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, className);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, visible);
+
+    auto *widget = m_ui.centralWidget->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY(widget);
+    QCOMPARE(QByteArray(widget->metaObject()->className()), className);
+    QCOMPARE(widget->geometry(), geometry);
+    m_window->show();
+    QCOMPARE(widget->isVisibleTo(m_window), visible);
+    QCOMPARE(widget->isVisible(), visible);
+}
+
+void TestUpdaterForm::textsAndStyleSheetsAreExact_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("styleSheet");
+
+    auto row = [](const char *name, const QString &text, const QString &sheet) {
+        QTest::newRow(name) << QString::fromLatin1(name) << text << sheet;
+    };
+    row("centralWidget", QString(),
+        QStringLiteral("QWidget#centralWidget{background:transparent;border:0;} QLabel{color:#dfd7bf;}"));
+    row("lblUpdateMsg2", QStringLiteral("..."), statusSheet);
+    row("btnStartGame", QStringLiteral("Bắt Đầu"), startSheet);
+    row("lblUpdateMsg1", QString(), statusSheet);
+    row("btnStartStop", QStringLiteral("Chạy Lại"), plateSheet);
+    row("btnExit", QStringLiteral("×"), smallButtonSheet);
+    row("webView", QString(),
+        QStringLiteral("QWebView{background:#171b1b;border:1px solid #8d7347;}"));
+    row("btnHide", QStringLiteral("−"), smallButtonSheet);
+    row("btnBatAuto", QStringLiteral("Auto Train"), plateSheet);
+    row("downloadProgress_Total", QStringLiteral("%p%"), barSheet);
+    row("downloadProgress_Current", QStringLiteral("%p%"), barSheet);
+    row("rbtnResolution1024", QStringLiteral("CỬA SỔ GAME LỚN"), radioSheet);
+    row("rbtnResolution800", QStringLiteral("CỬA SỔ GAME NHỎ"), radioSheet);
+    row("btnOpenConfigDlg", QStringLiteral("Cấu Hình"), plateSheet);
+    row("toolButton_fan_1", QString(), QString());
+    row("lblCurrentProcess", QStringLiteral("Hiện tại"), captionSheet);
+    row("lblTotalProcess", QStringLiteral("Toàn bộ"), captionSheet);
+    row("label", QString(),
+        QStringLiteral("QLabel\n{\n\tmargin:0;\n\tborder :0;\n border-radius: 10px;\n}"));
+    row("btnOpenAutoPK", QStringLiteral("Auto PK"), plateSheet);
+    row("tia2", QString(),
+        QStringLiteral("QLabel { \nbackground: url(:/data/Res/UI_KESTRAVON/tia2.png);\n"
+                       "background-repeat: no-repeat;\ncolor: #f4cf8f;\n }"));
+    row("since", QString(), QStringLiteral("image:url(:/data/Res/UI_KESTRAVON/banquyen.png)"));
+    row("tia1", QString(),
+        QStringLiteral("QLabel { \nbackground: url(:/data/Res/UI_KESTRAVON/tia1.png);\n"
+                       "background-repeat: no-repeat;\ncolor: #f4cf8f;\n }"));
+    row("since_2", QString(), QStringLiteral("image:url(:/data/Res/UI_KESTRAVON/since.png)"));
+    row("label_2", QString(),
+        QStringLiteral("QLabel{color:#8fa19b;font:10px Tahoma;background:transparent;}"));
+    row("qirnBanner", QString(), QStringLiteral("background:transparent;border:0;"));
+    row("qirnSeal", QStringLiteral("OSTRELYN"),
+        QStringLiteral("color:#d6ba78;background:transparent;font:bold 10px Tahoma;"));
+    row("qirnTitle", QStringLiteral("VARDESK"),
+        QStringLiteral("color:#e6bd68;background:transparent;font:bold 28px \"Times New Roman\";"));
+    row("qirnSubtitle", QString(),
+        QStringLiteral("color:#6e3427;font:bold 44px \"Times New Roman\";background:transparent;"));
+    row("qirnTagline", QString(),
+        QStringLiteral("color:#405b5b;font:11px Tahoma;background:transparent;"));
+    row("qirnNewsHeading", QStringLiteral("TIN TỨC"), headingSheet);
+    row("qirnUpdateHeading", QString(),
+        QStringLiteral("QLabel{color:#d8b574;font:bold 17px \"Times New Roman\";background:transparent;}"));
+    row("releaseNotes", QString(), QString());
+    row("streamedMessages", QString(), QString());
+}
+
+void TestUpdaterForm::textsAndStyleSheetsAreExact()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QString, styleSheet);
+
+    auto *widget = m_window->findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widgetText(widget), text);
+    QCOMPARE(widget->styleSheet(), styleSheet);
+}
+
+void TestUpdaterForm::smallButtonCaptionsAreTypographicSigns()
+{
+    QCOMPARE(m_ui.btnExit->text(), QString(QChar(0x00D7)));
+    QCOMPARE(m_ui.btnHide->text(), QString(QChar(0x2212)));
+    QCOMPARE(m_ui.lblUpdateMsg2->text(), QString(3, QLatin1Char('.')));
+    QVERIFY(!m_ui.lblUpdateMsg2->text().contains(QChar(0x2026)));
+}
+
+void TestUpdaterForm::vietnameseCaptionsArePrecomposed()
+{
+    const QList<QAbstractButton *> buttons = m_window->findChildren<QAbstractButton *>();
+    for (QAbstractButton *button : buttons)
+        QCOMPARE(button->text(), button->text().normalized(QString::NormalizationForm_C));
+
+    const QVector<uint> startGame = m_ui.btnStartGame->text().toUcs4();
+    QCOMPARE(startGame, (QVector<uint>{'B', 0x1EAF, 't', ' ', 0x0110, 0x1EA7, 'u'}));
+    const QVector<uint> heading = m_ui.qirnNewsHeading->text().toUcs4();
+    QCOMPARE(heading, (QVector<uint>{'T', 'I', 'N', ' ', 'T', 0x1EE8, 'C'}));
+}
+
+void TestUpdaterForm::windowIsSetUpWithoutTouchingTranslucency()
+{
+    QCOMPARE(m_window->objectName(), QStringLiteral("Updater"));
+    QCOMPARE(m_window->windowTitle(), QStringLiteral("Norvelle"));
+    QCOMPARE(m_window->size(), QSize(960, 640));
+    QCOMPARE(m_window->windowModality(), Qt::ApplicationModal);
+    QCOMPARE(m_window->font().pointSize(), 6);
+    QVERIFY(m_window->hasMouseTracking());
+    QCOMPARE(m_window->contextMenuPolicy(), Qt::NoContextMenu);
+    QVERIFY(m_window->isAnimated());
+    QVERIFY(m_window->styleSheet().isEmpty());
+    QVERIFY(!m_window->testAttribute(Qt::WA_TranslucentBackground));
+    QVERIFY(!(m_window->windowFlags() & Qt::FramelessWindowHint));
+    QCOMPARE(m_window->centralWidget(), m_ui.centralWidget);
+    QCOMPARE(m_ui.centralWidget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
+    QCOMPARE(m_ui.releaseNotes->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
+    QVERIFY(!m_window->windowIcon().isNull());
+}
+
+void TestUpdaterForm::namedWindowKeepsItsName()
+{
+    QMainWindow window;
+    window.setObjectName(QStringLiteral("launcher"));
+    Ui_Updater ui;
+    ui.setupUi(&window);
+    QCOMPARE(window.objectName(), QStringLiteral("launcher"));
+}
+
+void TestUpdaterForm::fontsResolveAsTheFormSetsThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("pointSize");
+    QTest::addColumn<int>("weight");
+
+    QTest::newRow("status line") << QStringLiteral("lblUpdateMsg1") << 8 << int(QFont::Bold);
+    QTest::newRow("start button") << QStringLiteral("btnStartGame") << 12 << int(QFont::Bold);
+    QTest::newRow("restart button") << QStringLiteral("btnStartStop") << 6 << int(QFont::Bold);
+    QTest::newRow("close button") << QStringLiteral("btnExit") << 6 << int(QFont::Bold);
+    QTest::newRow("minimise button") << QStringLiteral("btnHide") << 6 << int(QFont::Bold);
+    QTest::newRow("auto train") << QStringLiteral("btnBatAuto") << 6 << int(QFont::Normal);
+    QTest::newRow("options button") << QStringLiteral("btnOpenConfigDlg") << 6 << int(QFont::Normal);
+    QTest::newRow("large window radio") << QStringLiteral("rbtnResolution1024") << 6 << int(QFont::Normal);
+    QTest::newRow("small window radio") << QStringLiteral("rbtnResolution800") << 6 << int(QFont::Normal);
+    QTest::newRow("total bar") << QStringLiteral("downloadProgress_Total") << 6 << int(QFont::Normal);
+    QTest::newRow("current bar, weight set last") << QStringLiteral("downloadProgress_Current") << 8 << 9;
+    QTest::newRow("release notes") << QStringLiteral("releaseNotes") << 10 << int(QFont::Normal);
+}
+
+void TestUpdaterForm::fontsResolveAsTheFormSetsThem()
+{
+    QFETCH(QString, name);
+    QFETCH(int, pointSize);
+    QFETCH(int, weight);
+
+    SheetlessForm form;
+    auto *widget = form.window.findChild<QWidget *>(name);
+    QVERIFY(widget);
+    QCOMPARE(widget->font().pointSize(), pointSize);
+    QCOMPARE(widget->font().weight(), weight);
+}
+
+void TestUpdaterForm::statusLinesAndBrowsersCarryTheirPalettes()
+{
+    SheetlessForm form;
+    const Ui_Updater &m_ui = form.ui;
+    const QColor status(244, 207, 143);
+    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    for (QLabel *line : {m_ui.lblUpdateMsg1, m_ui.lblUpdateMsg2}) {
+        for (QPalette::ColorGroup group : groups) {
+            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+                QCOMPARE(line->palette().color(group, role), status);
+        }
+    }
+
+    for (QTextBrowser *browser : {m_ui.releaseNotes, m_ui.streamedMessages}) {
+        const QPalette palette = browser->palette();
+        QCOMPARE(palette.color(QPalette::Active, QPalette::Text), QColor(202, 202, 202));
+        QCOMPARE(palette.color(QPalette::Inactive, QPalette::WindowText), QColor(202, 202, 202));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::Text), QColor(120, 120, 120));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::BrightText), QColor(202, 202, 202));
+        QCOMPARE(palette.color(QPalette::Active, QPalette::ButtonText), QColor(200, 200, 200));
+        QCOMPARE(palette.color(QPalette::Disabled, QPalette::ButtonText), QColor(120, 120, 120));
+        for (QPalette::ColorGroup group : groups)
+            QCOMPARE(palette.brush(group, QPalette::Base).style(), Qt::NoBrush);
+        QCOMPARE(browser->frameShape(), QFrame::NoFrame);
+        QCOMPARE(browser->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QCOMPARE(browser->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(browser->toPlainText().isEmpty());
+    }
+}
+
+void TestUpdaterForm::progressBarsStartEmpty()
+{
+    for (QProgressBar *bar : {m_ui.downloadProgress_Total, m_ui.downloadProgress_Current}) {
+        QCOMPARE(bar->value(), 0);
+        QCOMPARE(bar->minimum(), 0);
+        QCOMPARE(bar->maximum(), 100);
+        QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
+    }
+    QCOMPARE(m_ui.downloadProgress_Total->alignment(), Qt::AlignLeft | Qt::AlignTop);
+    QCOMPARE(m_ui.downloadProgress_Current->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+}
+
+void TestUpdaterForm::radioButtonsAreExclusiveWithTheLargeWindowChosen()
+{
+    QVERIFY(m_ui.rbtnResolution1024->isChecked());
+    QVERIFY(!m_ui.rbtnResolution800->isChecked());
+    m_ui.rbtnResolution800->setChecked(true);
+    QVERIFY(!m_ui.rbtnResolution1024->isChecked());
+}
+
+void TestUpdaterForm::startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon()
+{
+    DemoWindow window;
+    Ui_Updater ui;
+    setupLauncher(&window, &ui);
+
+    QVERIFY(ui.rbtnResolution800->isChecked());
+    QVERIFY(!ui.rbtnResolution1024->isChecked());
+    QCOMPARE(ui.qirnNewsHeading->alignment(), Qt::AlignCenter);
+
+    // The theme icon, not the form's small one: compare what each renders.
+    const QImage theme = QIcon(QStringLiteral(":/theme/icon.png")).pixmap(64, 64).toImage();
+    const QImage form = QIcon(QStringLiteral(":/data/Res/Icon.png")).pixmap(64, 64).toImage();
+    const QImage shown = window.windowIcon().pixmap(64, 64).toImage();
+    QCOMPARE(shown, theme);
+    QVERIFY(shown != form);
+}
+
+QTEST_MAIN(TestUpdaterForm)
+#include "tst_updaterform.moc"
