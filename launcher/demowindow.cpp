@@ -32,11 +32,18 @@ DemoWindow::~DemoWindow()
 
 bool DemoWindow::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only mouse presses, moves and releases matter. Deciding that first also
+    // keeps the filter off objects still under construction, which receive
+    // ChildAdded events before they are whole.
+    const QEvent::Type type = event->type();
+    if (type != QEvent::MouseButtonPress && type != QEvent::MouseMove
+        && type != QEvent::MouseButtonRelease)
+        return false;
+
     // Other windows (the options dialog, tooltips) and non-widgets are never touched.
     if (!watched || !watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
         return false;
 
-    const QEvent::Type type = event->type();
     if (type == QEvent::MouseButtonRelease)
         m_dragging = false;
 
