@@ -1,10 +1,23 @@
 #ifndef PREVIEWREVIEW_H
 #define PREVIEWREVIEW_H
 
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <QObject>
+#include <QRegion>
+#include <QSet>
+#include <QString>
+#include <QTimer>
 
+class QFont;
+class QImage;
 class QWidget;
 
+// The --kavrin-review self-check of one window: 900 ms after it is made it
+// freezes the simulated update, inspects the visible texts and builds the
+// foreground mask, then captures 24 frames 120 ms apart, writes runtime.json
+// into its output folder and ends the event loop with 0, 3 or 4.
 class KavrinPreviewReview : public QObject
 {
 public:
@@ -12,7 +25,26 @@ public:
     ~KavrinPreviewReview() override;
 
 private:
+    void beginReview();
+    void inspectWidgets();
+    void checkTextRendering(const QString &text, const QFont &font, const QString &name,
+        QJsonArray &problems, QSet<QString> &families);
+    void captureFrame();
+    void finishReport();
+
+    // SHA-256 over the frame's pixels with everything inside `mask` cleared.
+    static QByteArray maskedDigest(const QImage &frame, const QRegion &mask);
+
     QWidget *m_target;
+    QTimer m_timer;
+    QString m_outputDir;
+    QRegion m_mask;
+    QSet<QByteArray> m_frameHashes;
+    QJsonObject m_report;
+    int m_frameCount = 0;
+
+    friend class TestPreviewReview;
+    friend class BenchReview;
 };
 
 #endif // PREVIEWREVIEW_H

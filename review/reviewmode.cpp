@@ -9,7 +9,8 @@
 
 void enableReviewMode(QWidget *window)
 {
-    if (!QCoreApplication::arguments().contains(QStringLiteral("--kavrin-review"), Qt::CaseSensitive))
+    if (!QCoreApplication::arguments().contains(
+            QStringLiteral("--kavrin-review"), Qt::CaseSensitive))
         return;
 
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);

@@ -1,0 +1,556 @@
+#include "review/previewreview.h"
+
+#include <QCryptographicHash>
+#include <QElapsedTimer>
+#include <QFontDatabase>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScopedPointer>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const char *const ProgressProperty = "kavrinDemoProgress";
+
+QStringList strings(const QJsonValue &value)
+{
+    QStringList list;
+    const QJsonArray array = value.toArray();
+    for (const QJsonValue &element : array)
+        list.append(element.toString());
+    return list;
+}
+
+QByteArray sha256(const QImage &image)
+{
+    return QCryptographicHash::hash(QByteArray(reinterpret_cast<const char *>(image.constBits()),
+                                        static_cast<int>(image.sizeInBytes())),
+        QCryptographicHash::Sha256);
+}
+
+// Loads the page; true once the view's frame holds it.
+bool loadNews(QWebView *view, const QString &html)
+{
+    QSignalSpy loaded(view, &QWebView::loadFinished);
+    view->setHtml(html);
+    return !loaded.isEmpty() || loaded.wait(5000);
+}
+
+QImage patternedFrame()
+{
+    QImage frame(40, 30, QImage::Format_ARGB32);
+    for (int y = 0; y < frame.height(); ++y) {
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgba(x * 6, y * 8, (x + y) * 3, 128 + x));
+    }
+    return frame;
+}
+
+} // namespace
+
+class TestPreviewReview : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void constructorMakesTheOutputFolderFromTheEnvironment();
+
+    void textProblemsAreReportedInTestOrder_data();
+    void textProblemsAreReportedInTestOrder();
+    void whiteSpaceTextGivesNoProblemAndNoFamily();
+    void familiesAreTheFontsThatReallyDrawTheText();
+
+    void oneWidgetGivesItsTextAndForeground_data();
+    void oneWidgetGivesItsTextAndForeground();
+    void windowItselfIsNeverInspected();
+    void walkVisitsParentsBeforeTheirChildren();
+    void problemsOfEveryTextStandInWalkOrder();
+    void inspectionWritesTheSixReportKeys();
+
+    void newsPanelIsJudgedByItsTrimmedText_data();
+    void newsPanelIsJudgedByItsTrimmedText();
+    void anyPassingNewsViewMakesNewsOkAndTheLastGivesTheSnippet();
+    void noWebViewGivesNoNews();
+
+    void maskedDigestClearsExactlyTheMask_data();
+    void maskedDigestClearsExactlyTheMask();
+    void maskedDigestIgnoresChangesInsideTheMask();
+    void firstCaptureWritesTheFrameAndTheSnapshot();
+    void capturesMeasureOnlyTheBackground();
+
+    void reviewFreezesOnlyTheDemoProgressAfter900Ms();
+
+private:
+    std::unique_ptr<QTemporaryDir> m_output;
+};
+
+void TestPreviewReview::initTestCase()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+}
+
+void TestPreviewReview::init()
+{
+    // Every review made here writes into a folder of its own.
+    m_output = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_output->isValid());
+    qputenv("KAVRIN_REVIEW_OUTPUT", QFile::encodeName(m_output->path()));
+}
+
+void TestPreviewReview::constructorMakesTheOutputFolderFromTheEnvironment()
+{
+    const QString folder = m_output->path() + QStringLiteral("/nested/review folder/");
+    qputenv("KAVRIN_REVIEW_OUTPUT", QFile::encodeName(folder));
+
+    QWidget window;
+    KavrinPreviewReview review(&window);
+
+    QCOMPARE(review.m_outputDir, folder);
+    QVERIFY(QFileInfo(folder).isDir());
+    QCOMPARE(review.parent(), &window);
+    QVERIFY(!review.m_timer.isActive());
+    QVERIFY(!review.m_timer.parent());
+}
+
+void TestPreviewReview::textProblemsAreReportedInTestOrder_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("problems");
+
+    const QString longDamage
+        = QStringLiteral("   Cáº­p nháº­t dá»¯ liá»‡u trÃ² chÆ¡i, vui lÃ²ng chá» má»™t chÃºt");
+    QVERIFY(longDamage.size() > 60);
+
+    QTest::newRow("clean Vietnamese") << QStringLiteral("Đang cập nhật dữ liệu…")
+                                      << QStringLiteral("lblUpdateMsg1") << QStringList();
+    QTest::newRow("replacement character")
+        << QStringLiteral("Tin t\uFFFDc") << QStringLiteral("lblNews")
+        << QStringList {QStringLiteral("lblNews: replacement character"),
+               QStringLiteral("lblNews: mojibake encoding (Tin t\uFFFDc)")};
+    QTest::newRow("excerpt counts leading white space")
+        << longDamage << QStringLiteral("btnStartGame")
+        << QStringList {QStringLiteral("btnStartGame: mojibake encoding (") + longDamage.left(60)
+               + QStringLiteral(")")};
+    QTest::newRow("character no font covers")
+        << QStringLiteral("Quà \uE000") << QStringLiteral("lblGift")
+        << QStringList {QStringLiteral("lblGift: missing glyph")};
+    QTest::newRow("missing glyphs in one run give one message")
+        << QStringLiteral("\uE000 và \uE001") << QStringLiteral("lblGift")
+        << QStringList {QStringLiteral("lblGift: missing glyph")};
+    QTest::newRow("missing glyphs in two runs give two messages")
+        << QStringLiteral("\uE000 \u202E\uE000") << QStringLiteral("lblGift")
+        << QStringList {
+               QStringLiteral("lblGift: missing glyph"), QStringLiteral("lblGift: missing glyph")};
+    QTest::newRow("all three kinds")
+        << QStringLiteral("Ã©\uFFFD\uE000") << QStringLiteral("lblAll")
+        << QStringList {QStringLiteral("lblAll: replacement character"),
+               QStringLiteral("lblAll: mojibake encoding (Ã©\uFFFD\uE000)"),
+               QStringLiteral("lblAll: missing glyph")};
+    QTest::newRow("empty object name")
+        << QStringLiteral("Â»\uE000") << QString()
+        << QStringList {
+               QStringLiteral(": mojibake encoding (Â»\uE000)"), QStringLiteral(": missing glyph")};
+}
+
+void TestPreviewReview::textProblemsAreReportedInTestOrder()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, name);
+    QFETCH(QStringList, problems);
+
+    QWidget window;
+    KavrinPreviewReview review(&window);
+    QJsonArray found;
+    QSet<QString> families;
+    review.checkTextRendering(text, QFont(QStringLiteral("Tahoma")), name, found, families);
+
+    QCOMPARE(strings(found), problems);
+}
+
+void TestPreviewReview::whiteSpaceTextGivesNoProblemAndNoFamily()
+{
+    QWidget window;
+    KavrinPreviewReview review(&window);
+    QJsonArray problems;
+    QSet<QString> families;
+    review.checkTextRendering(QStringLiteral(" \t\n  "), QFont(QStringLiteral("Tahoma")),
+        QStringLiteral("lblBlank"), problems, families);
+
+    QVERIFY(problems.isEmpty());
+    QVERIFY(families.isEmpty());
+}
+
+void TestPreviewReview::familiesAreTheFontsThatReallyDrawTheText()
+{
+    QWidget window;
+    KavrinPreviewReview review(&window);
+    QJsonArray problems;
+    QSet<QString> families;
+    const QFont titleFont(QStringLiteral("Fz Title Game V2"));
+
+    // The title font has no check mark, so a fallback font draws it.
+    review.checkTextRendering(
+        QStringLiteral("Đã xong \u2713"), titleFont, QStringLiteral("a"), problems, families);
+    review.checkTextRendering(
+        QStringLiteral("TIN TỨC"), titleFont, QStringLiteral("b"), problems, families);
+
+    QVERIFY(problems.isEmpty());
+    const QSet<QString> expected {
+        QStringLiteral("Fz Title Game V2"), QStringLiteral("DejaVu Sans")};
+    QCOMPARE(families, expected);
+}
+
+void TestPreviewReview::oneWidgetGivesItsTextAndForeground_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QRect>("geometry");
+    QTest::addColumn<bool>("containerHidden");
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<QRegion>("mask");
+
+    // Every widget sits in a container placed at (30, 40) in the window.
+    const QRect geometry(10, 5, 100, 20);
+    const QRegion grown(QRect(32, 37, 116, 36));
+    const QString title = QStringLiteral("Bắt Đầu");
+
+    QTest::newRow("label with text")
+        << QStringLiteral("label") << title << geometry << false << QStringList {title} << grown;
+    QTest::newRow("label of white space")
+        << QStringLiteral("label") << QStringLiteral("   ") << geometry << false
+        << QStringList {QStringLiteral("   ")} << grown;
+    QTest::newRow("label without text")
+        << QStringLiteral("label") << QString() << geometry << false << QStringList() << QRegion();
+    QTest::newRow("one-pixel label")
+        << QStringLiteral("label") << QStringLiteral("x") << QRect(4, 6, 1, 1) << false
+        << QStringList {QStringLiteral("x")} << QRegion(QRect(26, 38, 17, 17));
+    QTest::newRow("push button with text")
+        << QStringLiteral("button") << title << geometry << false << QStringList {title} << grown;
+    QTest::newRow("push button without text")
+        << QStringLiteral("button") << QString() << geometry << false << QStringList() << grown;
+    QTest::newRow("radio button") << QStringLiteral("radio") << QStringLiteral("800 x 600")
+                                  << geometry << false << QStringList {QStringLiteral("800 x 600")}
+                                  << grown;
+    QTest::newRow("progress bar") << QStringLiteral("progress") << QString() << geometry << false
+                                  << QStringList() << grown;
+    QTest::newRow("plain widget") << QStringLiteral("plain") << QString() << geometry << false
+                                  << QStringList() << QRegion();
+    QTest::newRow("label in a hidden container")
+        << QStringLiteral("label") << title << geometry << true << QStringList() << QRegion();
+    QTest::newRow("button in a hidden container")
+        << QStringLiteral("button") << title << geometry << true << QStringList() << QRegion();
+}
+
+void TestPreviewReview::oneWidgetGivesItsTextAndForeground()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, text);
+    QFETCH(QRect, geometry);
+    QFETCH(bool, containerHidden);
+    QFETCH(QStringList, texts);
+    QFETCH(QRegion, mask);
+
+    QWidget window;
+    window.resize(400, 300);
+    auto *container = new QWidget(&window);
+    container->setGeometry(30, 40, 300, 200);
+    container->setVisible(!containerHidden);
+
+    QWidget *widget = nullptr;
+    if (kind == QLatin1String("label"))
+        widget = new QLabel(text, container);
+    else if (kind == QLatin1String("button"))
+        widget = new QPushButton(text, container);
+    else if (kind == QLatin1String("radio"))
+        widget = new QRadioButton(text, container);
+    else if (kind == QLatin1String("progress"))
+        widget = new QProgressBar(container);
+    else
+        widget = new QWidget(container);
+    widget->setGeometry(geometry);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    QCOMPARE(strings(review.m_report.value(QStringLiteral("visible_texts"))), texts);
+    QCOMPARE(review.m_mask, mask);
+}
+
+void TestPreviewReview::windowItselfIsNeverInspected()
+{
+    QLabel window(QStringLiteral("Ã© \uFFFD"));
+    window.resize(200, 100);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    QVERIFY(review.m_mask.isEmpty());
+    QVERIFY(review.m_report.value(QStringLiteral("visible_texts")).toArray().isEmpty());
+    QVERIFY(review.m_report.value(QStringLiteral("font_ok")).toBool());
+}
+
+void TestPreviewReview::walkVisitsParentsBeforeTheirChildren()
+{
+    QWidget window;
+    auto *group = new QWidget(&window);
+    auto *first = new QLabel(QStringLiteral("một"), group);
+    new QLabel(QStringLiteral("hai"), first);
+    new QLabel(QStringLiteral("ba"), &window);
+    new QLabel(QStringLiteral("một"), &window);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    const QStringList expected {
+        QStringLiteral("một"), QStringLiteral("hai"), QStringLiteral("ba"), QStringLiteral("một")};
+    QCOMPARE(strings(review.m_report.value(QStringLiteral("visible_texts"))), expected);
+}
+
+void TestPreviewReview::problemsOfEveryTextStandInWalkOrder()
+{
+    QWidget window;
+    auto *first = new QPushButton(QStringLiteral("\uE000"), &window);
+    first->setObjectName(QStringLiteral("btnFirst"));
+    auto *second = new QLabel(QStringLiteral("Ã©"), &window);
+    second->setObjectName(QStringLiteral("lblSecond"));
+    auto *third = new QLabel(QStringLiteral("\uE000"), &window);
+    third->setObjectName(QStringLiteral("btnFirst"));
+    new QLabel(QStringLiteral("Sẵn sàng"), &window);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    const QStringList expected {QStringLiteral("btnFirst: missing glyph"),
+        QStringLiteral("lblSecond: mojibake encoding (Ã©)"),
+        QStringLiteral("btnFirst: missing glyph")};
+    QCOMPARE(strings(review.m_report.value(QStringLiteral("font_missing"))), expected);
+    QCOMPARE(review.m_report.value(QStringLiteral("font_ok")), QJsonValue(false));
+}
+
+void TestPreviewReview::inspectionWritesTheSixReportKeys()
+{
+    QWidget window;
+    new QLabel(QStringLiteral("Sẵn sàng"), &window);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    const QStringList keys {QStringLiteral("font_families"), QStringLiteral("font_missing"),
+        QStringLiteral("font_ok"), QStringLiteral("news_ok"), QStringLiteral("news_snippet"),
+        QStringLiteral("visible_texts")};
+    QCOMPARE(review.m_report.keys(), keys);
+    QVERIFY(review.m_report.value(QStringLiteral("font_ok")).toBool());
+    QVERIFY(!strings(review.m_report.value(QStringLiteral("font_families"))).isEmpty());
+}
+
+void TestPreviewReview::newsPanelIsJudgedByItsTrimmedText_data()
+{
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<bool>("newsOk");
+    QTest::addColumn<QString>("snippet");
+
+    const QString longNews
+        = QStringLiteral("Lịch Công Thành Chiến tuần này ").repeated(6).trimmed();
+
+    QTest::newRow("14 units") << QStringLiteral("<p>  Khai mở tính n  </p>") << false
+                              << QStringLiteral("Khai mở tính n");
+    QTest::newRow("15 units") << QStringLiteral("<p>  Khai mở tính nă  </p>") << true
+                              << QStringLiteral("Khai mở tính nă");
+    QTest::newRow("damaged text") << QStringLiteral("<p>Quà táº·ng tÃ¢n thá»§ · Giftcode</p>")
+                                  << false << QStringLiteral("Quà táº·ng tÃ¢n thá»§ · Giftcode");
+    QTest::newRow("long text cut to 120 units") << longNews << true << longNews.left(120);
+    QTest::newRow("page without text") << QStringLiteral("<p> </p>") << false << QString();
+}
+
+void TestPreviewReview::newsPanelIsJudgedByItsTrimmedText()
+{
+    QFETCH(QString, html);
+    QFETCH(bool, newsOk);
+    QFETCH(QString, snippet);
+
+    QWidget window;
+    auto *view = new QWebView(&window);
+    view->setGeometry(20, 30, 200, 100);
+    QVERIFY(loadNews(view, html));
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    QCOMPARE(review.m_report.value(QStringLiteral("news_ok")).toBool(), newsOk);
+    QCOMPARE(review.m_report.value(QStringLiteral("news_snippet")).toString(), snippet);
+    QCOMPARE(review.m_mask, QRegion(QRect(12, 22, 216, 116)));
+    const QString plainText = view->page()->mainFrame()->toPlainText();
+    const QStringList texts = plainText.isEmpty() ? QStringList() : QStringList {plainText};
+    QCOMPARE(strings(review.m_report.value(QStringLiteral("visible_texts"))), texts);
+}
+
+void TestPreviewReview::anyPassingNewsViewMakesNewsOkAndTheLastGivesTheSnippet()
+{
+    QWidget window;
+    auto *passing = new QWebView(&window);
+    QVERIFY(loadNews(passing, QStringLiteral("<p>Hướng dẫn tải và cài đặt</p>")));
+    auto *failing = new QWebView(&window);
+    QVERIFY(loadNews(failing, QStringLiteral("<p>Quà tặng</p>")));
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    QVERIFY(review.m_report.value(QStringLiteral("news_ok")).toBool());
+    QCOMPARE(review.m_report.value(QStringLiteral("news_snippet")).toString(),
+        QStringLiteral("Quà tặng"));
+}
+
+void TestPreviewReview::noWebViewGivesNoNews()
+{
+    QWidget window;
+    new QLabel(QStringLiteral("DEMO GIAO DIỆN · Không kết nối máy chủ"), &window);
+    auto *hiddenView = new QWebView(&window);
+    QVERIFY(loadNews(hiddenView, QStringLiteral("<p>Hướng dẫn tải và cài đặt</p>")));
+    hiddenView->hide();
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    QCOMPARE(review.m_report.value(QStringLiteral("news_ok")), QJsonValue(false));
+    QCOMPARE(review.m_report.value(QStringLiteral("news_snippet")), QJsonValue(QString()));
+}
+
+void TestPreviewReview::maskedDigestClearsExactlyTheMask_data()
+{
+    QTest::addColumn<QRegion>("mask");
+
+    QTest::newRow("empty mask hashes the whole frame") << QRegion();
+    QTest::newRow("one rectangle") << QRegion(QRect(5, 6, 10, 7));
+    QTest::newRow("two rectangles") << (QRegion(QRect(0, 0, 4, 4)) + QRect(20, 10, 12, 15));
+    QTest::newRow("rectangle beyond the frame") << QRegion(QRect(-8, 22, 30, 30));
+}
+
+void TestPreviewReview::maskedDigestClearsExactlyTheMask()
+{
+    QFETCH(QRegion, mask);
+
+    const QImage frame = patternedFrame();
+    QImage expected = frame;
+    for (int y = 0; y < expected.height(); ++y) {
+        for (int x = 0; x < expected.width(); ++x) {
+            if (mask.contains(QPoint(x, y)))
+                expected.setPixel(x, y, 0);
+        }
+    }
+
+    QCOMPARE(KavrinPreviewReview::maskedDigest(frame, mask), sha256(expected));
+}
+
+void TestPreviewReview::maskedDigestIgnoresChangesInsideTheMask()
+{
+    const QRegion mask(QRect(5, 5, 10, 10));
+    const QImage frame = patternedFrame();
+    const QByteArray digest = KavrinPreviewReview::maskedDigest(frame, mask);
+
+    QImage inside = frame;
+    inside.setPixel(5, 5, qRgba(1, 2, 3, 4));
+    inside.setPixel(14, 14, qRgba(255, 255, 255, 255));
+    QCOMPARE(KavrinPreviewReview::maskedDigest(inside, mask), digest);
+
+    QImage outside = frame;
+    outside.setPixel(15, 14, outside.pixel(15, 14) ^ 0x01000000);
+    QVERIFY(KavrinPreviewReview::maskedDigest(outside, mask) != digest);
+}
+
+void TestPreviewReview::firstCaptureWritesTheFrameAndTheSnapshot()
+{
+    QWidget window;
+    window.resize(120, 80);
+    window.setStyleSheet(QStringLiteral("background: #204030;"));
+    new QLabel(QStringLiteral("Sẵn sàng"), &window);
+    const QString folder = m_output->path();
+
+    KavrinPreviewReview review(&window);
+    review.captureFrame();
+
+    const QImage first(folder + QStringLiteral("/frame-000.png"));
+    QCOMPARE(first, window.grab().toImage().convertToFormat(QImage::Format_ARGB32));
+    QCOMPARE(QImage(folder + QStringLiteral("/snapshot.png")), first);
+
+    // Only the first capture writes the snapshot.
+    QVERIFY(QFile::remove(folder + QStringLiteral("/snapshot.png")));
+    window.setStyleSheet(QStringLiteral("background: #402030;"));
+    review.captureFrame();
+
+    QVERIFY(QImage(folder + QStringLiteral("/frame-001.png")) != first);
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/snapshot.png")));
+}
+
+void TestPreviewReview::capturesMeasureOnlyTheBackground()
+{
+    QWidget window;
+    window.resize(200, 120);
+    window.setStyleSheet(QStringLiteral("QWidget { background: #203040; }"));
+    auto *label = new QLabel(QStringLiteral("Đang kết nối"), &window);
+    label->setGeometry(20, 20, 120, 30);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+    review.captureFrame();
+    review.captureFrame();
+    QCOMPARE(review.m_frameHashes.size(), 1);
+
+    label->setText(QStringLiteral("Đang tải dữ liệu"));
+    review.captureFrame();
+    QCOMPARE(review.m_frameHashes.size(), 1);
+
+    window.setStyleSheet(QStringLiteral("QWidget { background: #203041; }"));
+    review.captureFrame();
+    QCOMPARE(review.m_frameHashes.size(), 2);
+    QVERIFY(QFileInfo::exists(m_output->path() + QStringLiteral("/frame-003.png")));
+}
+
+void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
+{
+    QWidget window;
+    window.resize(100, 60);
+    auto *panel = new QWidget(&window);
+    auto *holder = new QObject(panel);
+    auto *progress = new QTimer(holder);
+    progress->setProperty(ProgressProperty, true);
+    auto *unmarked = new QTimer(panel);
+    auto *markedFalse = new QTimer(&window);
+    markedFalse->setProperty(ProgressProperty, false);
+    QTimer elsewhere;
+    elsewhere.setProperty(ProgressProperty, true);
+    for (QTimer *timer : {progress, unmarked, markedFalse, &elsewhere})
+        timer->start(60000);
+
+    QElapsedTimer clock;
+    clock.start();
+    QScopedPointer<KavrinPreviewReview> review(new KavrinPreviewReview(&window));
+    QCoreApplication::processEvents();
+    QVERIFY(progress->isActive());
+    QVERIFY(!review->m_timer.isActive());
+
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isActive(), 5000);
+    QVERIFY(clock.elapsed() >= 900);
+    QVERIFY(unmarked->isActive());
+    QVERIFY(markedFalse->isActive());
+    QVERIFY(elsewhere.isActive());
+    QVERIFY(review->m_timer.isActive());
+    QCOMPARE(review->m_timer.interval(), 120);
+    QVERIFY(!review->m_timer.isSingleShot());
+    QVERIFY(review->m_report.contains(QStringLiteral("visible_texts")));
+}
+
+QTEST_MAIN(TestPreviewReview)
+#include "tst_previewreview.moc"
