@@ -1,12 +1,79 @@
 #include "launcher/animatedframe.h"
 
+#include "launcher/backgroundmotion.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QTimer>
+
+namespace {
+
+constexpr int repaintIntervalMs = 40;
+
+constexpr QPainter::RenderHints frameRenderHints
+    = QPainter::Antialiasing | QPainter::SmoothPixmapTransform;
+
+} // namespace
+
 DwynAnimatedFrame::DwynAnimatedFrame(QWidget *parent)
     : QWidget(parent)
+    , m_background(QStringLiteral(":/norvelle/background-v1.png"))
 {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setGeometry(parent->rect());
+    m_clock.start();
+
+    auto *timer = new QTimer(this);
+    connect(timer, &QTimer::timeout, this, [this] {
+        if (isVisible())
+            update();
+    });
+    timer->start(repaintIntervalMs);
 }
 
 DwynAnimatedFrame::~DwynAnimatedFrame() = default;
 
-void DwynAnimatedFrame::paintEvent(QPaintEvent *) { }
+void DwynAnimatedFrame::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    paintFrame(painter, static_cast<double>(m_clock.elapsed()) / 1000.0);
+}
 
-void installAnimatedFrame(QWidget *) { }
+void DwynAnimatedFrame::paintFrame(QPainter &painter, double t)
+{
+    painter.setRenderHints(frameRenderHints);
+    if (m_background.isNull())
+        return;
+    // The device really painted (backing store, grab pixmap) sets the resolution.
+    const qreal devicePixelRatio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
+    painter.drawPixmap(0, 0, scaledBackground(devicePixelRatio));
+    paintMotion(painter, size(), t);
+}
+
+const QPixmap &DwynAnimatedFrame::scaledBackground(qreal devicePixelRatio)
+{
+    const QSize pixels = size() * devicePixelRatio;
+    if (m_scaled.size() == pixels && m_scaled.devicePixelRatioF() == devicePixelRatio)
+        return m_scaled;
+
+    // Stretched by the same painter call, with the same hints and the same target
+    // rectangle, as a direct draw would use, so the cached pixels are identical to
+    // stretching the picture anew on every paint.
+    m_scaled = QPixmap(pixels);
+    m_scaled.setDevicePixelRatio(devicePixelRatio);
+    m_scaled.fill(Qt::transparent);
+    QPainter painter(&m_scaled);
+    painter.setRenderHints(frameRenderHints);
+    painter.drawPixmap(pictureTarget(size()), m_background);
+    return m_scaled;
+}
+
+void installAnimatedFrame(QWidget *central)
+{
+    // The frame copies its parent's rectangle once, so the size must be final first.
+    central->resize(central->parentWidget()->size());
+    auto *frame = new DwynAnimatedFrame(central);
+    frame->setObjectName(QStringLiteral("dwynAnimatedFrame"));
+    frame->lower();
+}

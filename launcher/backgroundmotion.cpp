@@ -1,1 +1,100 @@
 #include "launcher/backgroundmotion.h"
+
+#include <QBrush>
+#include <QColor>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPen>
+#include <QRadialGradient>
+#include <QSize>
+#include <QtMath>
+
+#include <cmath>
+
+namespace {
+
+// Deliberately not full-precision pi: the fade curve is tuned to this value.
+constexpr double fadePi = 3.14159265;
+
+void paintGlowParticle(QPainter &painter, const GlowParticle &particle)
+{
+    QRadialGradient gradient(particle.centre, particle.radius);
+    gradient.setColorAt(0.0, QColor(255, 245, 179, particle.innerAlpha));
+    gradient.setColorAt(0.3, QColor(255, 211, 86, particle.middleAlpha));
+    gradient.setColorAt(1.0, QColor(255, 207, 75, 0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QBrush(gradient));
+    const double r = particle.radius;
+    painter.drawEllipse(QRectF(particle.centre.x() - r, particle.centre.y() - r, 2 * r, 2 * r));
+}
+
+void paintSteamStroke(QPainter &painter, const SteamStroke &stroke)
+{
+    QPainterPath path;
+    path.moveTo(stroke.start);
+    path.cubicTo(stroke.firstControl, stroke.secondControl, stroke.end);
+    painter.setPen(QPen(QColor(255, 242, 184, stroke.penAlpha), 1.2));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(path);
+}
+
+} // namespace
+
+int glowParticleBaseX(int index)
+{
+    return (73 * index) % 435 + 475;
+}
+
+GlowParticle glowParticle(int index, double t)
+{
+    const double speed = (index % 4) * 0.012 + 0.09;
+    const double phase = speed * t + index * 0.618;
+    const double frac = phase - qFloor(phase);
+    const double alpha = (std::sin(t * 1.4 + index) * 0.2 + 0.3) * std::sin(frac * fadePi);
+
+    GlowParticle particle;
+    particle.centre
+        = QPointF(std::sin(t * 0.55 + index) * 9 + glowParticleBaseX(index), 427 - frac * 365);
+    particle.radius = ((index % 3) * 0.55 + 1.4) * 4;
+    particle.innerAlpha = static_cast<int>(alpha * 210);
+    particle.middleAlpha = static_cast<int>(alpha * 130);
+    return particle;
+}
+
+SteamStroke steamStroke(int index, double t)
+{
+    const double s1 = std::sin(t + index);
+    const double s2 = std::sin(t * 0.7 + index);
+
+    SteamStroke stroke;
+    stroke.start = QPointF(608 + 3 * index, 157);
+    stroke.firstControl = QPointF(587 + s1 * 8, 137);
+    stroke.secondControl = QPointF(628 + s2 * 9, 118);
+    stroke.end = QPointF(607 + 4 * index, 96);
+    stroke.penAlpha = 24 - static_cast<int>((s1 + 1) * -14);
+    return stroke;
+}
+
+QRect pictureTarget(const QSize &frameSize)
+{
+    return QRect(2, 2, frameSize.width() - 4, frameSize.height() - 4);
+}
+
+QTransform designToFrame(const QSize &frameSize)
+{
+    return QTransform::fromScale(
+        frameSize.width() / designWidth, frameSize.height() / designHeight);
+}
+
+void paintMotion(QPainter &painter, const QSize &frameSize, double t)
+{
+    painter.save();
+    painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
+    const QTransform scale = designToFrame(frameSize);
+    painter.scale(scale.m11(), scale.m22());
+    for (int i = 0; i < glowParticleCount; ++i)
+        paintGlowParticle(painter, glowParticle(i, t));
+    for (int i = 0; i < steamStrokeCount; ++i)
+        paintSteamStroke(painter, steamStroke(i, t));
+    painter.restore();
+}

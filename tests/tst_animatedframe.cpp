@@ -1,0 +1,361 @@
+#include "app/startup.h"
+#include "launcher/animatedframe.h"
+#include "launcher/backgroundmotion.h"
+#include "launcher/demowindow.h"
+#include "ui_updater.h"
+
+#include <QFontDatabase>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString picturePath = QStringLiteral(":/norvelle/background-v1.png");
+
+// Paints chosen moments on demand and notes every real repaint.
+class ProbeFrame : public DwynAnimatedFrame
+{
+public:
+    explicit ProbeFrame(QWidget *parent)
+        : DwynAnimatedFrame(parent)
+    { }
+
+    QImage frameAt(double t, const QColor &underneath = Qt::transparent)
+    {
+        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(underneath);
+        QPainter painter(&image);
+        paintFrame(painter, t);
+        return image;
+    }
+
+    bool painted = false;
+
+protected:
+    void paintEvent(QPaintEvent *event) override
+    {
+        painted = true;
+        DwynAnimatedFrame::paintEvent(event);
+    }
+};
+
+// What a frame must look like: the picture stretched by the painter on the spot.
+QImage expectedFrame(
+    const QSize &size, const QRect &pictureRect, double t, const QColor &underneath)
+{
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(underneath);
+    QPainter painter(&image);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+    painter.drawPixmap(pictureRect, QPixmap(picturePath));
+    paintMotion(painter, size, t);
+    return image;
+}
+
+bool isFullyTransparent(const QImage &image)
+{
+    QImage blank(image.size(), image.format());
+    blank.fill(Qt::transparent);
+    return image == blank;
+}
+
+QTimer *repaintTimerOf(QWidget *frame)
+{
+    return frame->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Remembers which widget a mouse press was finally delivered to.
+class PressRecorder : public QObject
+{
+public:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress && watched->isWidgetType() && !receiver)
+            receiver = watched;
+        return false;
+    }
+
+    QObject *receiver = nullptr;
+};
+
+} // namespace
+
+class TestAnimatedFrame : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void installedFrameLiesBeneathTheWholeFormAndTakesNoInput();
+    void frameKeepsTheRectItsParentHadAtConstruction();
+    void repaintTimerTicksEvery40msAndIsNotTheDemoTimer();
+    void cachedPictureGivesTheSamePixelsAsStretchingEveryPaint_data();
+    void cachedPictureGivesTheSamePixelsAsStretchingEveryPaint();
+    void paintsOnePointTwoSecondsApartDiffer_data();
+    void paintsOnePointTwoSecondsApartDiffer();
+    void nothingShowsOverThePicturesTransparentMargins_data();
+    void nothingShowsOverThePicturesTransparentMargins();
+    void visibleFrameKeepsAskingForRepaints();
+    void hiddenFrameAsksForNoRepaint_data();
+    void hiddenFrameAsksForNoRepaint();
+    void pressOverTheBareBackgroundReachesTheCentralWidget();
+    void missingPictureMakesEveryPaintEmptyAndAlike();
+};
+
+void TestAnimatedFrame::initTestCase()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    QVERIFY(!QPixmap(picturePath).isNull());
+}
+
+void TestAnimatedFrame::installedFrameLiesBeneathTheWholeFormAndTakesNoInput()
+{
+    DemoWindow window;
+    Ui_Updater ui;
+    setupLauncher(&window, &ui);
+
+    auto *frame = window.findChild<DwynAnimatedFrame *>(QStringLiteral("dwynAnimatedFrame"));
+    QVERIFY(frame);
+    QCOMPARE(frame->parentWidget(), ui.centralWidget);
+    QCOMPARE(frame->geometry(), QRect(0, 0, 960, 640));
+    QCOMPARE(ui.centralWidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
+                 .constFirst(),
+        frame);
+    QVERIFY(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
+    QVERIFY(frame->testAttribute(Qt::WA_NoSystemBackground));
+}
+
+void TestAnimatedFrame::frameKeepsTheRectItsParentHadAtConstruction()
+{
+    QWidget parent;
+    parent.resize(480, 320);
+    DwynAnimatedFrame frame(&parent);
+    parent.resize(960, 640);
+
+    QCOMPARE(frame.geometry(), QRect(0, 0, 480, 320));
+}
+
+void TestAnimatedFrame::repaintTimerTicksEvery40msAndIsNotTheDemoTimer()
+{
+    QWidget parent;
+    parent.resize(960, 640);
+    DwynAnimatedFrame frame(&parent);
+
+    QTimer *timer = repaintTimerOf(&frame);
+    QVERIFY(timer);
+    QVERIFY(timer->isActive());
+    QVERIFY(!timer->isSingleShot());
+    QCOMPARE(timer->interval(), 40);
+    QVERIFY(!timer->property("kavrinDemoProgress").isValid());
+}
+
+void TestAnimatedFrame::cachedPictureGivesTheSamePixelsAsStretchingEveryPaint_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QRect>("pictureRect");
+    QTest::addColumn<QColor>("underneath");
+
+    QTest::newRow("960 x 640 over nothing")
+        << QSize(960, 640) << QRect(2, 2, 956, 636) << QColor(Qt::transparent);
+    QTest::newRow("960 x 640 over translucent grey")
+        << QSize(960, 640) << QRect(2, 2, 956, 636) << QColor(90, 90, 90, 128);
+    QTest::newRow("480 x 320 over nothing")
+        << QSize(480, 320) << QRect(2, 2, 476, 316) << QColor(Qt::transparent);
+    QTest::newRow("480 x 320 over opaque blue")
+        << QSize(480, 320) << QRect(2, 2, 476, 316) << QColor(Qt::blue);
+}
+
+void TestAnimatedFrame::cachedPictureGivesTheSamePixelsAsStretchingEveryPaint()
+{
+    QFETCH(QSize, size);
+    QFETCH(QRect, pictureRect);
+    QFETCH(QColor, underneath);
+
+    QWidget parent;
+    parent.resize(size);
+    ProbeFrame frame(&parent);
+    const double t = 2.5;
+
+    const QImage expected = expectedFrame(size, pictureRect, t, underneath);
+    QCOMPARE(frame.frameAt(t, underneath), expected);
+    // The second paint comes from the cache built by the first.
+    QCOMPARE(frame.frameAt(t, underneath), expected);
+}
+
+void TestAnimatedFrame::paintsOnePointTwoSecondsApartDiffer_data()
+{
+    QTest::addColumn<double>("t");
+
+    QTest::newRow("at start") << 0.0;
+    QTest::newRow("after ten seconds") << 10.0;
+    QTest::newRow("after an hour") << 3600.0;
+}
+
+void TestAnimatedFrame::paintsOnePointTwoSecondsApartDiffer()
+{
+    QFETCH(double, t);
+
+    QWidget parent;
+    parent.resize(960, 640);
+    ProbeFrame frame(&parent);
+
+    QVERIFY(frame.frameAt(t) != frame.frameAt(t + 1.2));
+}
+
+void TestAnimatedFrame::nothingShowsOverThePicturesTransparentMargins_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("t");
+
+    QTest::newRow("960 x 640 at t = 1") << QSize(960, 640) << 1.0;
+    QTest::newRow("960 x 640 at t = 7.3") << QSize(960, 640) << 7.3;
+    QTest::newRow("480 x 320 at t = 4") << QSize(480, 320) << 4.0;
+}
+
+void TestAnimatedFrame::nothingShowsOverThePicturesTransparentMargins()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, t);
+
+    QWidget parent;
+    parent.resize(size);
+    ProbeFrame frame(&parent);
+
+    QImage pictureOnly(size, QImage::Format_ARGB32_Premultiplied);
+    pictureOnly.fill(Qt::transparent);
+    {
+        QPainter painter(&pictureOnly);
+        painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        painter.drawPixmap(pictureTarget(size), QPixmap(picturePath));
+    }
+    const QImage painted = frame.frameAt(t);
+
+    QPoint shownOverMargin(-1, -1);
+    for (int y = 0; y < size.height() && shownOverMargin.x() < 0; ++y) {
+        const auto *picture = reinterpret_cast<const QRgb *>(pictureOnly.constScanLine(y));
+        const auto *line = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
+        for (int x = 0; x < size.width(); ++x) {
+            if (qAlpha(picture[x]) == 0 && line[x] != 0) {
+                shownOverMargin = QPoint(x, y);
+                break;
+            }
+        }
+    }
+    QCOMPARE(shownOverMargin, QPoint(-1, -1));
+}
+
+void TestAnimatedFrame::visibleFrameKeepsAskingForRepaints()
+{
+    QWidget window;
+    window.resize(960, 640);
+    auto *frame = new ProbeFrame(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(frame->painted);
+
+    // Nothing else changes in this window: only the timer can cause the next paint.
+    frame->painted = false;
+    QTRY_VERIFY(frame->painted);
+}
+
+void TestAnimatedFrame::hiddenFrameAsksForNoRepaint_data()
+{
+    QTest::addColumn<bool>("hideWindow");
+
+    QTest::newRow("frame hidden") << false;
+    QTest::newRow("window hidden") << true;
+}
+
+void TestAnimatedFrame::hiddenFrameAsksForNoRepaint()
+{
+    QFETCH(bool, hideWindow);
+
+    QWidget window;
+    window.resize(960, 640);
+    auto *frame = new ProbeFrame(&window);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTRY_VERIFY(frame->painted);
+
+    if (hideWindow)
+        window.hide();
+    else
+        frame->hide();
+    QSignalSpy ticks(repaintTimerOf(frame), &QTimer::timeout);
+    frame->painted = false;
+    QTRY_VERIFY(ticks.count() >= 3);
+    QVERIFY(!frame->painted);
+
+    // Once shown again it animates on from the clock, driven by the same timer.
+    if (hideWindow) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    } else {
+        frame->show();
+    }
+    QTRY_VERIFY(frame->painted);
+    frame->painted = false;
+    QTRY_VERIFY(frame->painted);
+}
+
+void TestAnimatedFrame::pressOverTheBareBackgroundReachesTheCentralWidget()
+{
+    DemoWindow window;
+    Ui_Updater ui;
+    setupLauncher(&window, &ui);
+    QWidget *central = ui.centralWidget;
+    auto *frame = central->findChild<QWidget *>(QStringLiteral("dwynAnimatedFrame"));
+    QVERIFY(frame);
+
+    QPoint bare(-1, -1);
+    const auto widgets = central->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly);
+    for (int y = 10; y < central->height() && bare.x() < 0; y += 10) {
+        for (int x = 10; x < central->width(); x += 10) {
+            const bool covered = std::any_of(widgets.cbegin(), widgets.cend(), [&](QWidget *w) {
+                return w != frame && w->isVisibleTo(&window) && w->geometry().contains(x, y);
+            });
+            if (!covered) {
+                bare = QPoint(x, y);
+                break;
+            }
+        }
+    }
+    QVERIFY2(bare.x() >= 0, "the form covers the whole background");
+    QCOMPARE(window.childAt(central->mapTo(&window, bare)), central);
+
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    PressRecorder recorder;
+    qApp->installEventFilter(&recorder);
+    const auto removeRecorder = qScopeGuard([&recorder] { qApp->removeEventFilter(&recorder); });
+    const QPoint windowPos = central->mapTo(&window, bare);
+    QTest::mousePress(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPos);
+    QTest::mouseRelease(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, windowPos);
+    QCOMPARE(recorder.receiver, central);
+}
+
+void TestAnimatedFrame::missingPictureMakesEveryPaintEmptyAndAlike()
+{
+    Q_CLEANUP_RESOURCE(data);
+    const auto restore = qScopeGuard([] { Q_INIT_RESOURCE(data); });
+    QVERIFY(QPixmap(picturePath).isNull());
+
+    QWidget parent;
+    parent.resize(960, 640);
+    ProbeFrame frame(&parent);
+
+    const QImage first = frame.frameAt(0.0);
+    QVERIFY(isFullyTransparent(first));
+    QCOMPARE(frame.frameAt(1.2), first);
+    QCOMPARE(frame.frameAt(3600.0), first);
+    // The real paint, as the animation check grabs it.
+    const QImage grabbed = frame.grab().toImage();
+    QVERIFY(isFullyTransparent(grabbed));
+    QCOMPARE(frame.grab().toImage(), grabbed);
+}
+
+QTEST_MAIN(TestAnimatedFrame)
+#include "tst_animatedframe.moc"
