@@ -1,0 +1,331 @@
+#include "app/startup.h"
+#include "launcher/demowindow.h"
+#include "launcher/interactions.h"
+#include "ui_updater.h"
+
+#include <QAbstractButton>
+#include <QFontDatabase>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebView>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+const QString StartSheet = QStringLiteral(
+    "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #f5d88e,stop:.48 "
+    "#d7a74f,stop:1 #9e6c25);color:#24180d;border:1px solid #f1d393;font:bold 16px "
+    "Tahoma;padding:2px;} QPushButton:hover{background:#ffe6a3;border:2px solid #fff0c0;} "
+    "QPushButton:pressed{background:#aa7432;padding-top:5px;} "
+    "QPushButton:disabled{background:#635641;color:#a69a80;}");
+// Themed with the accent "#123456", so a verbatim insertion can be told apart.
+const QString PushSheet = QStringLiteral(
+    "QPushButton{background:#182323;color:#f4dfb3;border:1px solid #9e8252;font:bold 11px "
+    "Tahoma;} QPushButton:hover{background:#465044;border:1px solid #123456;color:white;} "
+    "QPushButton:pressed{background:#0b1417;padding-top:3px;}");
+const QString RadioSheet = QStringLiteral(
+    "QRadioButton{color:#e0d4b8;background:transparent;font:10px Tahoma;spacing:5px;} "
+    "QRadioButton::indicator{width:11px;height:11px;border:1px solid #a88b52;border-radius:6px;"
+    "background:#142020;} QRadioButton::indicator:checked{background:#123456;} "
+    "QRadioButton:hover{color:white;}");
+const QString Tooltip = QStringLiteral("Nhấn để trải nghiệm mô phỏng giao diện");
+
+const char *const ThemedPushButtons[] = {"btnStartGame", "btnStartStop", "btnExit", "btnHide",
+    "btnBatAuto", "btnOpenConfigDlg", "btnOpenAutoPK"};
+const char *const AllButtons[] = {"btnStartGame", "btnStartStop", "btnExit", "btnHide",
+    "btnBatAuto", "btnOpenConfigDlg", "btnOpenAutoPK", "lblCurrentProcess", "lblTotalProcess",
+    "rbtnResolution1024", "rbtnResolution800"};
+
+// The form as built, before any wiring: the reference for what the form gives.
+struct BareForm
+{
+    QMainWindow window;
+    Ui_Updater ui;
+    BareForm() { ui.setupUi(&window); }
+};
+
+// The form with only the wiring, and an accent of the test's choosing.
+struct WiredForm : BareForm
+{
+    WiredForm() { setupInteractions(&window, &ui, QStringLiteral("#123456")); }
+};
+
+// The whole launcher as users see it.
+struct Launcher
+{
+    DemoWindow window;
+    Ui_Updater ui;
+    Launcher() { setupLauncher(&window, &ui); }
+};
+
+QTimer *demoTimer(QWidget *window)
+{
+    const auto timers = window->findChildren<QTimer *>();
+    for (QTimer *timer : timers) {
+        if (timer->property("kavrinDemoProgress").toBool())
+            return timer;
+    }
+    return nullptr;
+}
+
+QAbstractButton *button(QWidget *window, const QString &name)
+{
+    return window->findChild<QAbstractButton *>(name);
+}
+
+} // namespace
+
+class TestInteractions : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void wiringRetitlesTheWindow();
+    void wiringThemesEachButton_data();
+    void wiringThemesEachButton();
+    void barCaptionsAreLeftAsTheFormMadeThem_data();
+    void barCaptionsAreLeftAsTheFormMadeThem();
+    void startUpKeepsEveryFormStyleSheet_data();
+    void startUpKeepsEveryFormStyleSheet();
+    void startUpKeepsTheWiringsCursorsAndTooltips_data();
+    void startUpKeepsTheWiringsCursorsAndTooltips();
+    void newsPageIsTheFixedPrecomposedHtml();
+    void newsPanelShowsFourDelegatedLinksWithoutScrollBars();
+    void demoTimerIsMarkedAndRunsAfterTheFirstTick();
+    void demoTimerKeepsTheCycleGoing();
+    void counterIsFreedWhenTheWindowIsDestroyed();
+    void startButtonStopsAndRestartButtonResumes();
+    void radioButtonsRunNoHandler();
+    void exitButtonClosesTheWindow();
+    void hideButtonMinimisesTheWindow();
+};
+
+void TestInteractions::initTestCase()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+}
+
+void TestInteractions::wiringRetitlesTheWindow()
+{
+    WiredForm form;
+    QCOMPARE(form.window.windowTitle(), QStringLiteral("AutoUpdate - Interactive Design Demo"));
+}
+
+void TestInteractions::wiringThemesEachButton_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("sheet");
+    QTest::addColumn<QString>("tooltip");
+
+    QTest::newRow("start button") << "btnStartGame" << StartSheet << Tooltip;
+    for (const char *name : ThemedPushButtons) {
+        if (qstrcmp(name, "btnStartGame") != 0)
+            QTest::newRow(name) << QString::fromLatin1(name) << PushSheet << Tooltip;
+    }
+    QTest::newRow("radio 1024") << "rbtnResolution1024" << RadioSheet << QString();
+    QTest::newRow("radio 800") << "rbtnResolution800" << RadioSheet << QString();
+}
+
+void TestInteractions::wiringThemesEachButton()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, sheet);
+    QFETCH(QString, tooltip);
+
+    WiredForm form;
+    QAbstractButton *themed = button(&form.window, name);
+    QVERIFY(themed);
+    QCOMPARE(themed->styleSheet(), sheet);
+    QCOMPARE(themed->toolTip(), tooltip);
+    QCOMPARE(themed->cursor().shape(), Qt::PointingHandCursor);
+}
+
+void TestInteractions::barCaptionsAreLeftAsTheFormMadeThem_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("current") << "lblCurrentProcess";
+    QTest::newRow("total") << "lblTotalProcess";
+}
+
+void TestInteractions::barCaptionsAreLeftAsTheFormMadeThem()
+{
+    QFETCH(QString, name);
+
+    BareForm bare;
+    WiredForm wired;
+    Launcher launcher;
+    QAbstractButton *before = button(&bare.window, name);
+    QCOMPARE(button(&wired.window, name)->styleSheet(), before->styleSheet());
+    for (QAbstractButton *after : {button(&wired.window, name), button(&launcher.window, name)}) {
+        QVERIFY(!after->testAttribute(Qt::WA_SetCursor));
+        QCOMPARE(after->cursor().shape(), before->cursor().shape());
+        QCOMPARE(after->toolTip(), QString());
+    }
+}
+
+void TestInteractions::startUpKeepsEveryFormStyleSheet_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : AllButtons)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestInteractions::startUpKeepsEveryFormStyleSheet()
+{
+    QFETCH(QString, name);
+
+    BareForm bare;
+    Launcher launcher;
+    const QString formSheet = button(&bare.window, name)->styleSheet();
+    QVERIFY(!formSheet.isEmpty());
+    QCOMPARE(button(&launcher.window, name)->styleSheet(), formSheet);
+}
+
+void TestInteractions::startUpKeepsTheWiringsCursorsAndTooltips_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const char *name : ThemedPushButtons)
+        QTest::newRow(name) << QString::fromLatin1(name);
+}
+
+void TestInteractions::startUpKeepsTheWiringsCursorsAndTooltips()
+{
+    QFETCH(QString, name);
+
+    Launcher launcher;
+    QAbstractButton *themed = button(&launcher.window, name);
+    QCOMPARE(themed->cursor().shape(), Qt::PointingHandCursor);
+    QCOMPARE(themed->toolTip(), Tooltip);
+}
+
+void TestInteractions::newsPageIsTheFixedPrecomposedHtml()
+{
+    const QString html = newsHtml();
+    QCOMPARE(html.size(), 776);
+    QCOMPARE(html.normalized(QString::NormalizationForm_C), html);
+    QVERIFY(html.startsWith(QStringLiteral("<html><head><meta charset='utf-8'><style>body{")));
+    QVERIFY(html.contains(QStringLiteral("<b>◆</b>Lịch Công Thành Chiến tuần này</a>")));
+    QVERIFY(html.endsWith(
+        QStringLiteral("<p>DEMO GIAO DIỆN · Không kết nối máy chủ</p></body></html>")));
+}
+
+void TestInteractions::newsPanelShowsFourDelegatedLinksWithoutScrollBars()
+{
+    WiredForm form;
+    QWebPage *page = form.ui.webView->page();
+    QWebFrame *frame = page->mainFrame();
+
+    QTRY_VERIFY(!frame->findFirstElement(QStringLiteral("a[href='demo:news4']")).isNull());
+    QStringList hrefs;
+    const auto links = frame->findAllElements(QStringLiteral("a"));
+    for (const QWebElement &link : links)
+        hrefs.append(link.attribute(QStringLiteral("href")));
+    QCOMPARE(hrefs,
+        QStringList({QStringLiteral("demo:news1"), QStringLiteral("demo:news2"),
+            QStringLiteral("demo:news3"), QStringLiteral("demo:news4")}));
+    QVERIFY(frame->toPlainText().contains(QStringLiteral("Hướng dẫn tải và cài đặt")));
+    QCOMPARE(page->linkDelegationPolicy(), QWebPage::DelegateAllLinks);
+    QCOMPARE(frame->scrollBarPolicy(Qt::Vertical), Qt::ScrollBarAlwaysOff);
+    QCOMPARE(frame->scrollBarPolicy(Qt::Horizontal), Qt::ScrollBarAlwaysOff);
+}
+
+void TestInteractions::demoTimerIsMarkedAndRunsAfterTheFirstTick()
+{
+    WiredForm form;
+    QTimer *timer = demoTimer(&form.window);
+    QVERIFY(timer);
+    QCOMPARE(timer->parent(), &form.window);
+    QCOMPARE(timer->objectName(), QString());
+    QCOMPARE(timer->property("kavrinDemoProgress"), QVariant(true));
+    QVERIFY(timer->isActive());
+    QCOMPARE(timer->interval(), 90);
+    QVERIFY(!timer->isSingleShot());
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), QStringLiteral("Đang kết nối máy chủ cập nhật…"));
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), QStringLiteral("Đang kiểm tra phiên bản client"));
+    QCOMPARE(form.ui.downloadProgress_Total->value(), 0);
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 0);
+}
+
+void TestInteractions::demoTimerKeepsTheCycleGoing()
+{
+    WiredForm form;
+    // The first tick came from the wiring itself, so the timer's first shows phase 1.
+    QTRY_COMPARE(form.ui.downloadProgress_Current->value(), 7);
+    QTRY_COMPARE(form.ui.downloadProgress_Current->value(), 14);
+}
+
+void TestInteractions::counterIsFreedWhenTheWindowIsDestroyed()
+{
+    // The sanitizer build reports the counter if it is leaked or freed twice.
+    auto form = std::make_unique<WiredForm>();
+    QSignalSpy destroyed(demoTimer(&form->window), &QObject::destroyed);
+    form.reset();
+    QCOMPARE(destroyed.count(), 1);
+}
+
+void TestInteractions::startButtonStopsAndRestartButtonResumes()
+{
+    WiredForm form;
+    QTimer *timer = demoTimer(&form.window);
+
+    QTest::mouseClick(form.ui.btnStartGame, Qt::LeftButton);
+    QVERIFY(!timer->isActive());
+    QCOMPARE(
+        form.ui.lblUpdateMsg1->text(), QStringLiteral("Chào mừng anh hùng bước vào giang hồ!"));
+
+    QTest::mouseClick(form.ui.btnStartStop, Qt::LeftButton);
+    QVERIFY(timer->isActive());
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), QStringLiteral("Đang kết nối máy chủ cập nhật…"));
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 0);
+}
+
+void TestInteractions::radioButtonsRunNoHandler()
+{
+    WiredForm form;
+    QTimer *timer = demoTimer(&form.window);
+    QTest::mouseClick(form.ui.btnStartGame, Qt::LeftButton);
+    const QString line1 = form.ui.lblUpdateMsg1->text();
+    const QString line2 = form.ui.lblUpdateMsg2->text();
+
+    form.ui.rbtnResolution1024->click();
+    form.ui.rbtnResolution800->click();
+
+    QVERIFY(form.ui.rbtnResolution800->isChecked());
+    QVERIFY(!timer->isActive());
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), line1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), line2);
+    QCOMPARE(form.window.windowTitle(), QStringLiteral("AutoUpdate - Interactive Design Demo"));
+}
+
+void TestInteractions::exitButtonClosesTheWindow()
+{
+    Launcher launcher;
+    launcher.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&launcher.window));
+
+    QTest::mouseClick(launcher.ui.btnExit, Qt::LeftButton);
+    QVERIFY(!launcher.window.isVisible());
+}
+
+void TestInteractions::hideButtonMinimisesTheWindow()
+{
+    Launcher launcher;
+    launcher.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&launcher.window));
+
+    QTest::mouseClick(launcher.ui.btnHide, Qt::LeftButton);
+    QVERIFY(launcher.window.isMinimized());
+}
+
+QTEST_MAIN(TestInteractions)
+#include "tst_interactions.moc"

@@ -1,0 +1,230 @@
+#include "launcher/updatecycle.h"
+#include "ui_updater.h"
+
+#include <QLocale>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString ConnectingLine1 = QStringLiteral("Đang kết nối máy chủ cập nhật…");
+const QString ConnectingLine2 = QStringLiteral("Đang kiểm tra phiên bản client");
+const QString VerifyingLine1 = QStringLiteral("Đang kiểm tra dữ liệu…");
+const QString VerifyingLine2 = QStringLiteral("Xác minh tập tin hoàn tất");
+const QString ReadyLine1 = QStringLiteral("Cập nhật hoàn tất · Sẵn sàng vào game");
+const QString ReadyLine2 = QStringLiteral("Bản trình diễn · Kéo nền để di chuyển");
+const QString WelcomeLine1 = QStringLiteral("Chào mừng anh hùng bước vào giang hồ!");
+const QString WelcomeLine2 = QStringLiteral("DEMO · Không khởi chạy game thật");
+const QString EnterGameToast = QStringLiteral("Trình diễn vào game — nhấn CẬP NHẬT để chạy lại");
+
+// The form alone, without the wiring, so each handler is driven by hand.
+struct Form
+{
+    QMainWindow window;
+    Ui_Updater ui;
+    QTimer *timer = new QTimer(&window);
+    Form() { ui.setupUi(&window); }
+};
+
+struct ToastCall
+{
+    QWidget *anchor;
+    QString text;
+};
+
+} // namespace
+
+class TestUpdateCycle : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void eachPhaseShowsItsStage_data();
+    void eachPhaseShowsItsStage();
+    void tickKeepsTheStartButtonEnabled();
+    void speedKeepsItsPointAndDecimalUnderACommaLocale();
+    void restartMidCycleShowsPhaseZeroAtOnceAndRuns();
+    void restartAfterEnteringTheGameRunsTheCycleAgain();
+    void enterGameStopsTheCycleAndKeepsTheBars();
+    void secondEnterGameGreetsAgainWithTheTimerStopped();
+    void timerTicksAdvanceTheCycle();
+};
+
+void TestUpdateCycle::cleanup()
+{
+    QLocale::setDefault(QLocale::c());
+}
+
+void TestUpdateCycle::eachPhaseShowsItsStage_data()
+{
+    QTest::addColumn<int>("counter");
+    QTest::addColumn<QString>("line1");
+    QTest::addColumn<QString>("line2");
+    QTest::addColumn<int>("total");
+    QTest::addColumn<int>("current");
+
+    QTest::newRow("first tick connects") << 0 << ConnectingLine1 << ConnectingLine2 << 0 << 0;
+    QTest::newRow("current bar near full") << 14 << ConnectingLine1 << ConnectingLine2 << 7 << 98;
+    QTest::newRow("current bar wraps") << 15 << ConnectingLine1 << ConnectingLine2 << 7 << 4;
+    QTest::newRow("last connecting tick") << 19 << ConnectingLine1 << ConnectingLine2 << 9 << 32;
+    QTest::newRow("download starts with world")
+        << 20 << QStringLiteral("Đang tải: data/world.pak")
+        << QStringLiteral("10%  ·  10.4 MB/s  ·  DEMO") << 10 << 39;
+    QTest::newRow("last world tick") << 44 << QStringLiteral("Đang tải: data/world.pak")
+                                     << QStringLiteral("22%  ·  9.6 MB/s  ·  DEMO") << 22 << 5;
+    QTest::newRow("skills package") << 45 << QStringLiteral("Đang tải: data/skills.pak")
+                                    << QStringLiteral("22%  ·  9.7 MB/s  ·  DEMO") << 22 << 12;
+    QTest::newRow("interface package") << 100 << QStringLiteral("Đang tải: ui/interface.pak")
+                                       << QStringLiteral("50%  ·  8.8 MB/s  ·  DEMO") << 50 << 94;
+    QTest::newRow("world package again")
+        << 180 << QStringLiteral("Đang tải: data/world.pak")
+        << QStringLiteral("90%  ·  10.4 MB/s  ·  DEMO") << 90 << 48;
+    QTest::newRow("last download tick") << 199 << QStringLiteral("Đang tải: data/world.pak")
+                                        << QStringLiteral("99%  ·  9.1 MB/s  ·  DEMO") << 99 << 80;
+    QTest::newRow("verification starts") << 200 << VerifyingLine1 << VerifyingLine2 << 100 << 100;
+    QTest::newRow("last verification tick")
+        << 224 << VerifyingLine1 << VerifyingLine2 << 100 << 100;
+    QTest::newRow("ready") << 225 << ReadyLine1 << ReadyLine2 << 100 << 100;
+    QTest::newRow("last tick of the cycle") << 329 << ReadyLine1 << ReadyLine2 << 100 << 100;
+    QTest::newRow("cycle wraps to connecting")
+        << 330 << ConnectingLine1 << ConnectingLine2 << 0 << 0;
+}
+
+void TestUpdateCycle::eachPhaseShowsItsStage()
+{
+    QFETCH(int, counter);
+    QFETCH(QString, line1);
+    QFETCH(QString, line2);
+    QFETCH(int, total);
+    QFETCH(int, current);
+
+    Form form;
+    const int before = counter;
+    advanceDemoProgress(&form.ui, &counter)();
+
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), line1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), line2);
+    QCOMPARE(form.ui.downloadProgress_Total->value(), total);
+    QCOMPARE(form.ui.downloadProgress_Current->value(), current);
+    QCOMPARE(counter, before + 1);
+}
+
+void TestUpdateCycle::tickKeepsTheStartButtonEnabled()
+{
+    Form form;
+    form.ui.btnStartGame->setEnabled(false);
+    int counter = 120;
+    advanceDemoProgress(&form.ui, &counter)();
+    QVERIFY(form.ui.btnStartGame->isEnabled());
+}
+
+void TestUpdateCycle::speedKeepsItsPointAndDecimalUnderACommaLocale()
+{
+    QLocale::setDefault(QLocale(QLocale::German));
+    QCOMPARE(QLocale().toString(10.0, 'f', 1), QStringLiteral("10,0"));
+
+    Form form;
+    int counter = 48;
+    advanceDemoProgress(&form.ui, &counter)();
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), QStringLiteral("24%  ·  10.0 MB/s  ·  DEMO"));
+}
+
+void TestUpdateCycle::restartMidCycleShowsPhaseZeroAtOnceAndRuns()
+{
+    Form form;
+    int counter = 0;
+    const auto advance = advanceDemoProgress(&form.ui, &counter);
+    counter = 100;
+    advance();
+    QCOMPARE(form.ui.downloadProgress_Total->value(), 50);
+
+    restartDemoProgress(&counter, form.timer, advance)();
+
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), ConnectingLine1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), ConnectingLine2);
+    QCOMPARE(form.ui.downloadProgress_Total->value(), 0);
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 0);
+    QCOMPARE(counter, 1);
+    QVERIFY(form.timer->isActive());
+    QCOMPARE(form.timer->interval(), 90);
+}
+
+void TestUpdateCycle::restartAfterEnteringTheGameRunsTheCycleAgain()
+{
+    Form form;
+    int counter = 57;
+    const auto advance = advanceDemoProgress(&form.ui, &counter);
+    form.timer->start(90);
+    enterGameDemo(&form.ui, form.timer, [](QWidget *, const QString &) {})();
+    QVERIFY(!form.timer->isActive());
+
+    restartDemoProgress(&counter, form.timer, advance)();
+
+    QVERIFY(form.timer->isActive());
+    QCOMPARE(counter, 1);
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), ConnectingLine1);
+}
+
+void TestUpdateCycle::enterGameStopsTheCycleAndKeepsTheBars()
+{
+    Form form;
+    int counter = 100;
+    advanceDemoProgress(&form.ui, &counter)();
+    form.timer->start(90);
+    QVector<ToastCall> toasts;
+    const Toast recordToast = [&toasts](QWidget *anchor, const QString &text) {
+        toasts.append({anchor, text});
+    };
+
+    enterGameDemo(&form.ui, form.timer, recordToast)();
+
+    QVERIFY(!form.timer->isActive());
+    QCOMPARE(counter, 101);
+    QCOMPARE(form.ui.downloadProgress_Total->value(), 50);
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 94);
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), WelcomeLine1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), WelcomeLine2);
+    QCOMPARE(toasts.size(), 1);
+    QCOMPARE(toasts.first().anchor, form.ui.btnStartGame);
+    QCOMPARE(toasts.first().text, EnterGameToast);
+}
+
+void TestUpdateCycle::secondEnterGameGreetsAgainWithTheTimerStopped()
+{
+    Form form;
+    form.timer->start(90);
+    QStringList toastTexts;
+    const auto enterGame = enterGameDemo(&form.ui, form.timer,
+        [&toastTexts](QWidget *, const QString &text) { toastTexts.append(text); });
+    enterGame();
+    form.ui.lblUpdateMsg1->clear();
+    form.ui.lblUpdateMsg2->clear();
+
+    enterGame();
+
+    QVERIFY(!form.timer->isActive());
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), WelcomeLine1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), WelcomeLine2);
+    QCOMPARE(toastTexts, QStringList({EnterGameToast, EnterGameToast}));
+}
+
+void TestUpdateCycle::timerTicksAdvanceTheCycle()
+{
+    Form form;
+    int counter = 0;
+    const auto advance = advanceDemoProgress(&form.ui, &counter);
+    connect(form.timer, &QTimer::timeout, this, advance);
+    QSignalSpy ticks(form.timer, &QTimer::timeout);
+
+    restartDemoProgress(&counter, form.timer, advance)();
+    QVERIFY(ticks.wait(1000));
+
+    QCOMPARE(counter, 2);
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 7);
+}
+
+QTEST_MAIN(TestUpdateCycle)
+#include "tst_updatecycle.moc"
