@@ -1,0 +1,134 @@
+#include <QFile>
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QImage>
+#include <QtTest>
+
+#include <algorithm>
+
+class tst_Resources : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void everyResourceOpensAsAReadableFile_data();
+    void everyResourceOpensAsAReadableFile();
+    void picturesHaveTheirSizeAndAlpha_data();
+    void picturesHaveTheirSizeAndAlpha();
+    void themeIconIsSquareWithAlpha();
+    void picturesNamedOnlyByStyleSheetsAreAbsent_data();
+    void picturesNamedOnlyByStyleSheetsAreAbsent();
+    void fontResourcesCarryTheirFamilies_data();
+    void fontResourcesCarryTheirFamilies();
+    void boldTahomaIsAvailableOnceTheResourceIsAdded();
+};
+
+void tst_Resources::everyResourceOpensAsAReadableFile_data()
+{
+    QTest::addColumn<QString>("path");
+
+    for (const char *path : {":/data/Res/Icon.png", ":/data/Res/UI_KESTRAVON/Philosopher-Bold.otf",
+             ":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf", ":/data/Res/UI_KESTRAVON/TAHOMABD.TTF",
+             ":/norvelle/background-v1.png", ":/theme/icon.png"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void tst_Resources::everyResourceOpensAsAReadableFile()
+{
+    QFETCH(QString, path);
+
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!file.readAll().isEmpty());
+}
+
+void tst_Resources::picturesHaveTheirSizeAndAlpha_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QSize>("size");
+
+    QTest::newRow("form icon") << QStringLiteral(":/data/Res/Icon.png") << QSize(48, 48);
+    QTest::newRow("background") << QStringLiteral(":/norvelle/background-v1.png")
+                                << QSize(1536, 1024);
+}
+
+void tst_Resources::picturesHaveTheirSizeAndAlpha()
+{
+    QFETCH(QString, path);
+    QFETCH(QSize, size);
+
+    const QImage picture(path, "PNG");
+    QVERIFY(picture.hasAlphaChannel());
+    QCOMPARE(picture.size(), size);
+}
+
+void tst_Resources::themeIconIsSquareWithAlpha()
+{
+    const QImage icon(QStringLiteral(":/theme/icon.png"), "PNG");
+    QVERIFY(!icon.isNull());
+    QVERIFY(icon.hasAlphaChannel());
+    QCOMPARE(icon.width(), icon.height());
+}
+
+void tst_Resources::picturesNamedOnlyByStyleSheetsAreAbsent_data()
+{
+    QTest::addColumn<QString>("path");
+
+    for (const char *path : {":/data/Res/UI_KESTRAVON/tia1.png", ":/data/Res/UI_KESTRAVON/tia2.png",
+             ":/data/Res/UI_KESTRAVON/banquyen.png", ":/data/Res/UI_KESTRAVON/since.png"})
+        QTest::newRow(path) << QString::fromLatin1(path);
+}
+
+void tst_Resources::picturesNamedOnlyByStyleSheetsAreAbsent()
+{
+    QFETCH(QString, path);
+
+    QFile file(path);
+    QVERIFY(!file.open(QIODevice::ReadOnly));
+    QVERIFY(!QFile::exists(path));
+}
+
+void tst_Resources::fontResourcesCarryTheirFamilies_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<bool>("bold");
+
+    QTest::newRow("bold Tahoma") << QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF")
+                                 << QStringLiteral("Tahoma") << true;
+    QTest::newRow("title font") << QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf")
+                                << QStringLiteral("Fz Title Game V2") << false;
+    QTest::newRow("unused Philosopher")
+        << QStringLiteral(":/data/Res/UI_KESTRAVON/Philosopher-Bold.otf")
+        << QStringLiteral("Philosopher") << true;
+}
+
+void tst_Resources::fontResourcesCarryTheirFamilies()
+{
+    QFETCH(QString, path);
+    QFETCH(QString, family);
+    QFETCH(bool, bold);
+
+    const int id = QFontDatabase::addApplicationFont(path);
+    QVERIFY(id >= 0);
+    QCOMPARE(QFontDatabase::applicationFontFamilies(id), QStringList {family});
+
+    QFontDatabase database;
+    const QStringList styles = database.styles(family);
+    const bool hasBold = std::any_of(styles.cbegin(), styles.cend(),
+        [&](const QString &style) { return database.bold(family, style); });
+    QCOMPARE(hasBold, bold);
+}
+
+void tst_Resources::boldTahomaIsAvailableOnceTheResourceIsAdded()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+
+    QVERIFY(QFontDatabase().families().contains(QStringLiteral("Tahoma")));
+    const QFontInfo info(QFont(QStringLiteral("Tahoma"), 12, QFont::Bold));
+    QVERIFY(info.bold());
+    QCOMPARE(info.family(), QStringLiteral("Tahoma"));
+}
+
+QTEST_MAIN(tst_Resources)
+#include "tst_resources.moc"

@@ -1,0 +1,270 @@
+#include "app/runmodes.h"
+#include "launcher/demowindow.h"
+#include "ui_updater.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+namespace {
+
+const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
+const int finishTimeout = 60000;
+
+QProcessEnvironment offscreenEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+void startLauncher(QProcess &process, const QString &folder, const QStringList &arguments)
+{
+    process.setProcessEnvironment(offscreenEnvironment());
+    process.setWorkingDirectory(folder);
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(launcher, arguments);
+}
+
+QStringList snapshotsIn(const QString &folder)
+{
+    return QDir(folder).entryList(
+        {QStringLiteral("NORVELLE_demo_ver_*.png")}, QDir::Files, QDir::Name);
+}
+
+void addTakenNames(const QString &folder, const QStringList &files, const QStringList &folders)
+{
+    for (const QString &name : files) {
+        QFile file(QDir(folder).filePath(name));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+    }
+    for (const QString &name : folders)
+        QVERIFY(QDir(folder).mkdir(name));
+}
+
+void addNumberingRows()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("expected");
+
+    const QString first = QStringLiteral("NORVELLE_demo_ver_1.png");
+    const QString second = QStringLiteral("NORVELLE_demo_ver_2.png");
+    const QString third = QStringLiteral("NORVELLE_demo_ver_3.png");
+
+    QTest::newRow("nothing taken") << QStringList() << QStringList() << first;
+    QTest::newRow("1 and 2 taken") << QStringList {first, second} << QStringList() << third;
+    QTest::newRow("gap after 1 is filled") << QStringList {first, third} << QStringList() << second;
+    QTest::newRow("a folder takes the name") << QStringList() << QStringList {first} << second;
+    QTest::newRow("a padded number is another name")
+        << QStringList {QStringLiteral("NORVELLE_demo_ver_01.png")} << QStringList() << first;
+}
+
+} // namespace
+
+class tst_RunModes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void snapshotTakesTheFirstFreeNumber_data();
+    void snapshotTakesTheFirstFreeNumber();
+    void snapshotPictureIsTheWholeWindow();
+    void snapshotThatCannotBeSavedExitsWithOne();
+    void animationCheckWinsOverSnapshot();
+    void nearMissesOfTheOptionStartTheNormalRun_data();
+    void nearMissesOfTheOptionStartTheNormalRun();
+
+    void nextSnapshotFileNameSkipsTakenNames_data();
+    void nextSnapshotFileNameSkipsTakenNames();
+    void animationCheckWithoutBackgroundReturnsTwoAtOnce();
+
+private:
+    int m_settleTime = 1500;
+};
+
+void tst_RunModes::initTestCase()
+{
+    // A normal run is only told apart from a mode by not ending; wait well
+    // past the time a snapshot run takes on this machine before calling it so.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess process;
+    QElapsedTimer clock;
+    clock.start();
+    startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
+    QVERIFY(process.waitForFinished(finishTimeout));
+    m_settleTime = qMax(m_settleTime, int(2 * clock.elapsed()));
+}
+
+void tst_RunModes::snapshotTakesTheFirstFreeNumber_data()
+{
+    addNumberingRows();
+}
+
+void tst_RunModes::snapshotTakesTheFirstFreeNumber()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    addTakenNames(folder.path(), files, folders);
+    const QStringList before
+        = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+
+    QProcess process;
+    startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
+    QVERIFY(process.waitForFinished(finishTimeout));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+
+    QStringList added = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    for (const QString &name : before)
+        added.removeOne(name);
+    QCOMPARE(added, QStringList {expected});
+}
+
+void tst_RunModes::snapshotPictureIsTheWholeWindow()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess process;
+    startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
+    QVERIFY(process.waitForFinished(finishTimeout));
+    QCOMPARE(process.exitCode(), 0);
+
+    const QImage picture(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png")), "PNG");
+    QCOMPARE(picture.size(), QSize(960, 640));
+}
+
+void tst_RunModes::snapshotThatCannotBeSavedExitsWithOne()
+{
+    // Permission bits do not stop root, so the launcher is run inside a folder
+    // that is removed under it: nothing can be created there any more.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString gone = folder.filePath(QStringLiteral("gone"));
+    QVERIFY(QDir().mkdir(gone));
+
+    QProcess process;
+    process.setProcessEnvironment(offscreenEnvironment());
+    process.setWorkingDirectory(folder.path());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+            QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot"),
+            QStringLiteral("sh"), gone, launcher});
+    QVERIFY(process.waitForFinished(finishTimeout));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(!QFileInfo::exists(gone));
+    QCOMPARE(process.exitCode(), 1);
+}
+
+void tst_RunModes::animationCheckWinsOverSnapshot()
+{
+    QTemporaryDir checkOnly;
+    QTemporaryDir both;
+    QVERIFY(checkOnly.isValid() && both.isValid());
+
+    QProcess alone;
+    startLauncher(alone, checkOnly.path(), {QStringLiteral("--animation-check")});
+    QProcess together;
+    startLauncher(
+        together, both.path(), {QStringLiteral("--animation-check"), QStringLiteral("--snapshot")});
+    QVERIFY(alone.waitForFinished(finishTimeout));
+    QVERIFY(together.waitForFinished(finishTimeout));
+
+    QCOMPARE(together.exitStatus(), QProcess::NormalExit);
+    QVERIFY(snapshotsIn(both.path()).isEmpty());
+    const auto written = [](const QTemporaryDir &folder) {
+        return QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot, QDir::Name);
+    };
+    QCOMPARE(written(both), written(checkOnly));
+    QCOMPARE(together.exitCode(), alone.exitCode());
+}
+
+void tst_RunModes::nearMissesOfTheOptionStartTheNormalRun_data()
+{
+    QTest::addColumn<QString>("argument");
+
+    QTest::newRow("capital letter") << QStringLiteral("--Snapshot");
+    QTest::newRow("all capitals") << QStringLiteral("--SNAPSHOT");
+    QTest::newRow("one hyphen") << QStringLiteral("-snapshot");
+    QTest::newRow("three hyphens") << QStringLiteral("---snapshot");
+    QTest::newRow("appended value") << QStringLiteral("--snapshot=1");
+    QTest::newRow("animation check with a capital") << QStringLiteral("--Animation-check");
+}
+
+void tst_RunModes::nearMissesOfTheOptionStartTheNormalRun()
+{
+    QFETCH(QString, argument);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess process;
+    startLauncher(process, folder.path(), {argument});
+    QVERIFY(process.waitForStarted());
+
+    const bool ended = process.waitForFinished(m_settleTime);
+    process.kill();
+    process.waitForFinished();
+
+    QVERIFY(!ended);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+}
+
+void tst_RunModes::nextSnapshotFileNameSkipsTakenNames_data()
+{
+    addNumberingRows();
+}
+
+void tst_RunModes::nextSnapshotFileNameSkipsTakenNames()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QString, expected);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    addTakenNames(folder.path(), files, folders);
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    const QString name = nextSnapshotFileName();
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(name, expected);
+}
+
+void tst_RunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+
+    DemoWindow window;
+    Ui_Updater ui;
+    ui.setupUi(&window);
+    window.show();
+    bool eventLoopRan = false;
+    QObject context;
+    QTimer::singleShot(0, &context, [&eventLoopRan] { eventLoopRan = true; });
+
+    const int result = runAnimationCheck(&window);
+    QVERIFY(QDir::setCurrent(previous));
+
+    QVERIFY(!eventLoopRan);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    QCOMPARE(result, 2);
+}
+
+QTEST_MAIN(tst_RunModes)
+#include "tst_runmodes.moc"

@@ -1,0 +1,152 @@
+#include <QProcess>
+#include <QtTest>
+
+namespace {
+
+const int commandTimeout = 30000;
+const int settleTimeout = 5000;
+const QPoint background(480, 60);
+
+// Runs xdotool to the end and returns what it printed.
+QString xdotool(const QStringList &arguments)
+{
+    QProcess process;
+    process.start(QStringLiteral("xdotool"), arguments);
+    if (!process.waitForFinished(commandTimeout)) {
+        process.kill();
+        process.waitForFinished();
+        return QString();
+    }
+    return QString::fromLocal8Bit(process.readAllStandardOutput());
+}
+
+} // namespace
+
+class tst_X11DragWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+
+    void dragOnTheBackgroundMovesTheWindowByTheMouseDelta_data();
+    void dragOnTheBackgroundMovesTheWindowByTheMouseDelta();
+    void dragStartedOnAButtonLeavesTheWindowInPlace_data();
+    void dragStartedOnAButtonLeavesTheWindowInPlace();
+
+private:
+    QPoint windowPosition() const;
+    void drag(const QPoint &from, const QPoint &delta);
+    void stopLauncher();
+
+    QProcess m_launcher;
+    QString m_windowId;
+};
+
+void tst_X11DragWindow::init()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    m_launcher.setProcessEnvironment(environment);
+    m_launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    m_launcher.start(QStringLiteral(NORVELLE_LAUNCHER), QStringList());
+    QVERIFY(m_launcher.waitForStarted());
+
+    const QStringList found
+        = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
+                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
+                      QStringLiteral("Norvelle|AutoUpdate - Interactive Design Demo")})
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (found.isEmpty())
+        stopLauncher();
+    QVERIFY2(!found.isEmpty(), "the launcher window did not appear");
+    m_windowId = found.first();
+}
+
+void tst_X11DragWindow::cleanup()
+{
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    stopLauncher();
+}
+
+// Also called when init() fails, since QtTest then skips cleanup().
+void tst_X11DragWindow::stopLauncher()
+{
+    m_launcher.kill();
+    m_launcher.waitForFinished();
+    m_windowId.clear();
+}
+
+QPoint tst_X11DragWindow::windowPosition() const
+{
+    const QStringList lines
+        = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_windowId})
+              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QPoint position;
+    for (const QString &line : lines) {
+        if (line.startsWith(QLatin1String("X=")))
+            position.setX(line.mid(2).toInt());
+        else if (line.startsWith(QLatin1String("Y=")))
+            position.setY(line.mid(2).toInt());
+    }
+    return position;
+}
+
+// Presses at a window-relative point and moves there plus delta in a few steps.
+void tst_X11DragWindow::drag(const QPoint &from, const QPoint &delta)
+{
+    const QPoint start = windowPosition() + from;
+    const auto moveTo = [](const QPoint &point) {
+        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
+            QString::number(point.y())});
+    };
+    moveTo(start);
+    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    const int steps = 4;
+    for (int step = 1; step <= steps; ++step)
+        moveTo(start + delta * step / steps);
+    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+}
+
+void tst_X11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta_data()
+{
+    QTest::addColumn<QPoint>("delta");
+
+    QTest::newRow("right and down") << QPoint(60, 45);
+    QTest::newRow("left and up") << QPoint(-70, -33);
+    QTest::newRow("straight down") << QPoint(0, 90);
+}
+
+void tst_X11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta()
+{
+    QFETCH(QPoint, delta);
+
+    const QPoint before = windowPosition();
+    drag(background, delta);
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + delta, settleTimeout);
+}
+
+void tst_X11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace_data()
+{
+    QTest::addColumn<QPoint>("pressAt");
+
+    QTest::newRow("push button") << QPoint(750 + 57, 533 + 22);
+    QTest::newRow("radio button indicator") << QPoint(646 + 9, 477 + 12);
+}
+
+void tst_X11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace()
+{
+    QFETCH(QPoint, pressAt);
+
+    const QPoint before = windowPosition();
+    drag(pressAt, QPoint(50, 40));
+    // Events arrive in order: once this second drag has landed, the first one
+    // would have moved the window as well.
+    const QPoint witness(-20, 15);
+    drag(background, witness);
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + witness, settleTimeout);
+}
+
+QTEST_GUILESS_MAIN(tst_X11DragWindow)
+#include "tst_x11_dragwindow.moc"
