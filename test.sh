@@ -6,6 +6,8 @@ NORVELLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$NORVELLE_ROOT/tools/bootstrap.sh"
 
 norvelle_install_missing || exit 1
+# The X tests hand Vietnamese window titles to xdotool on the command line.
+export LC_ALL=C.UTF-8
 norvelle_build build || exit 1
 (cd "$NORVELLE_ROOT/build" && ctest --output-on-failure --parallel "$(nproc)")
 status=$?
