@@ -4,13 +4,11 @@
 #include "ui_updater.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
 
     DemoWindow window;
     Ui_Updater ui;

@@ -5,9 +5,16 @@
 #include "ui_updater.h"
 
 #include <QAbstractButton>
+#include <QFontDatabase>
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+
+void addApplicationFonts()
+{
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+}
 
 void setupLauncher(QMainWindow *window, Ui_Updater *ui)
 {

@@ -4,6 +4,10 @@
 class QMainWindow;
 class Ui_Updater;
 
+// Adds the bold Tahoma and the title font from the resources; the third
+// font in the resources is never loaded.
+void addApplicationFonts();
+
 // Builds the whole launcher into a constructed, not yet shown window: the
 // form, the animated background, the wiring and the finishing touches.
 // main() calls it; tests call it to get the launcher exactly as users see it.

@@ -11,7 +11,6 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 #include <QTextStream>
@@ -91,8 +90,7 @@ QImage backingImage()
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
     QTextStream out(stdout);
 
     const QPixmap picture(QStringLiteral(":/norvelle/background-v1.png"));

@@ -4,7 +4,6 @@
 #include "ui_updater.h"
 
 #include <QCryptographicHash>
-#include <QFontDatabase>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
@@ -46,8 +45,7 @@ void BenchReview::initTestCase()
 {
     QVERIFY(m_output.isValid());
     qputenv("KAVRIN_REVIEW_OUTPUT", QFile::encodeName(m_output.path()));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
 
     m_window = std::make_unique<DemoWindow>();
     setupLauncher(m_window.get(), &m_ui);

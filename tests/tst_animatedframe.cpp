@@ -4,7 +4,6 @@
 #include "launcher/demowindow.h"
 #include "ui_updater.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTimer>
@@ -106,8 +105,7 @@ private slots:
 
 void TestAnimatedFrame::initTestCase()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
     QVERIFY(!QPixmap(picturePath).isNull());
 }
 

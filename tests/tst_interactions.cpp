@@ -4,7 +4,6 @@
 #include "ui_updater.h"
 
 #include <QAbstractButton>
-#include <QFontDatabase>
 #include <QMainWindow>
 #include <QPushButton>
 #include <QRadioButton>
@@ -111,8 +110,7 @@ private slots:
 
 void TestInteractions::initTestCase()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
 }
 
 void TestInteractions::wiringRetitlesTheWindow()

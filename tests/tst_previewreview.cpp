@@ -1,8 +1,8 @@
+#include "app/startup.h"
 #include "review/previewreview.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
-#include <QFontDatabase>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -97,8 +97,7 @@ private:
 
 void TestPreviewReview::initTestCase()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
 }
 
 void TestPreviewReview::init()

@@ -4,7 +4,6 @@
 #include "ui_updater.h"
 
 #include <QApplication>
-#include <QFontDatabase>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QToolTip>
@@ -78,8 +77,7 @@ private slots:
 
 void TestToasts::initTestCase()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/FzTitleGameV2.ttf"));
+    addApplicationFonts();
 }
 
 void TestToasts::cleanup()
