@@ -1,7 +1,5 @@
-#include "app/startup.h"
-#include "launcher/demowindow.h"
+#include "launcherfixture.h"
 #include "launcher/interactions.h"
-#include "ui_updater.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -56,24 +54,6 @@ struct WiredForm : BareForm
 {
     WiredForm() { setupInteractions(&window, &ui, QStringLiteral("#123456")); }
 };
-
-// The whole launcher as users see it.
-struct Launcher
-{
-    DemoWindow window;
-    Ui_Updater ui;
-    Launcher() { setupLauncher(&window, &ui); }
-};
-
-QTimer *demoTimer(QWidget *window)
-{
-    const auto timers = window->findChildren<QTimer *>();
-    for (QTimer *timer : timers) {
-        if (timer->property("kavrinDemoProgress").toBool())
-            return timer;
-    }
-    return nullptr;
-}
 
 QAbstractButton *button(QWidget *window, const QString &name)
 {

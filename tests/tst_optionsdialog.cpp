@@ -1,6 +1,4 @@
-#include "app/startup.h"
-#include "launcher/demowindow.h"
-#include "ui_updater.h"
+#include "launcherfixture.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -14,27 +12,6 @@
 #include <functional>
 
 namespace {
-
-struct Launcher
-{
-    DemoWindow window;
-    Ui_Updater ui;
-    Launcher()
-    {
-        setupLauncher(&window, &ui);
-        window.show();
-    }
-};
-
-QTimer *demoTimer(QWidget *window)
-{
-    const auto timers = window->findChildren<QTimer *>();
-    for (QTimer *timer : timers) {
-        if (timer->property("kavrinDemoProgress").toBool())
-            return timer;
-    }
-    return nullptr;
-}
 
 enum class WayOut { OkButton, EscapeKey, CloseButton };
 
@@ -122,6 +99,7 @@ void TestOptionsDialog::initTestCase()
 void TestOptionsDialog::settingsButtonOpensTheDemoDialog()
 {
     Launcher launcher;
+    launcher.window.show();
     DialogSeen seen;
     whenDialogOpens(this, [&seen](QDialog *dialog) {
         record(dialog, &seen);
@@ -162,6 +140,7 @@ void TestOptionsDialog::everyWayOutClosesTheDialog()
     QFETCH(int, result);
 
     Launcher launcher;
+    launcher.window.show();
     DialogSeen seen;
     whenDialogOpens(this, [&seen, way](QDialog *dialog) {
         record(dialog, &seen);
@@ -189,6 +168,7 @@ void TestOptionsDialog::everyWayOutClosesTheDialog()
 void TestOptionsDialog::reopeningShowsTheDefaultOptionsAgain()
 {
     Launcher launcher;
+    launcher.window.show();
     DialogSeen toggled;
     whenDialogOpens(this, [&toggled](QDialog *dialog) {
         toggleBothOptions(dialog);
@@ -212,6 +192,7 @@ void TestOptionsDialog::reopeningShowsTheDefaultOptionsAgain()
 void TestOptionsDialog::dialogLeavesTheLauncherAsItWas()
 {
     Launcher launcher;
+    launcher.window.show();
     // Entering the game stops the cycle, so nothing else moves the texts.
     QTest::mouseClick(launcher.ui.btnStartGame, Qt::LeftButton);
     const auto snapshot = [&launcher] {
@@ -246,6 +227,7 @@ void TestOptionsDialog::dialogLeavesTheLauncherAsItWas()
 void TestOptionsDialog::simulatedUpdateKeepsTickingBehindTheDialog()
 {
     Launcher launcher;
+    launcher.window.show();
     QTimer *timer = demoTimer(&launcher.window);
     bool tickedWhileOpen = false;
     whenDialogOpens(this, [&tickedWhileOpen, timer](QDialog *dialog) {

@@ -1,7 +1,5 @@
-#include "app/startup.h"
-#include "launcher/demowindow.h"
+#include "launcherfixture.h"
 #include "launcher/toasts.h"
-#include "ui_updater.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -14,13 +12,6 @@
 #include <QtTest>
 
 namespace {
-
-struct Launcher
-{
-    DemoWindow window;
-    Ui_Updater ui;
-    Launcher() { setupLauncher(&window, &ui); }
-};
 
 QWidget *tooltipLabel()
 {
