@@ -30,11 +30,12 @@ int runAnimationCheck(QWidget *window)
         return 2;
 
     const QImage first = frame->grab().toImage();
-    QTimer::singleShot(1200, QCoreApplication::instance(), [frame, first] {
+    const auto verifyAnimation = [frame, first] {
         const QImage second = frame->grab().toImage();
         first.save(QStringLiteral("animation_0.png"));
         second.save(QStringLiteral("animation_1.png"));
         QCoreApplication::exit(first == second ? 3 : 0);
-    });
+    };
+    QTimer::singleShot(1200, QCoreApplication::instance(), verifyAnimation);
     return QApplication::exec();
 }

@@ -25,10 +25,11 @@ DwynAnimatedFrame::DwynAnimatedFrame(QWidget *parent)
     m_clock.start();
 
     auto *timer = new QTimer(this);
-    connect(timer, &QTimer::timeout, this, [this] {
+    const auto repaintFrame = [this] {
         if (isVisible())
             update();
-    });
+    };
+    connect(timer, &QTimer::timeout, this, repaintFrame);
     timer->start(repaintIntervalMs);
 }
 
@@ -58,8 +59,9 @@ const QPixmap &DwynAnimatedFrame::scaledBackground(qreal devicePixelRatio)
         return m_scaled;
 
     // Stretched by the same painter call, with the same hints and the same target
-    // rectangle, as a direct draw would use, so the cached pixels are identical to
-    // stretching the picture anew on every paint.
+    // rectangle, as a direct draw would use, so a whole-frame paint is identical to
+    // stretching the picture anew. (A repaint clipped to part of the frame may differ
+    // by one rounding step at a few pixels; the next whole-frame repaint is 40 ms away.)
     m_scaled = QPixmap(pixels);
     m_scaled.setDevicePixelRatio(devicePixelRatio);
     m_scaled.fill(Qt::transparent);

@@ -54,8 +54,10 @@ KavrinPreviewReview::KavrinPreviewReview(QWidget *target)
     // A folder that cannot be made shows up as a failed first frame.
     QDir().mkpath(m_outputDir);
 
-    connect(&m_timer, &QTimer::timeout, this, [this] { captureFrame(); });
-    QTimer::singleShot(StartDelayMs, this, [this] { beginReview(); });
+    const auto capture = [this] { captureFrame(); };
+    connect(&m_timer, &QTimer::timeout, this, capture);
+    const auto start = [this] { beginReview(); };
+    QTimer::singleShot(StartDelayMs, this, start);
 }
 
 KavrinPreviewReview::~KavrinPreviewReview() = default;

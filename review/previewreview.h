@@ -35,7 +35,7 @@ private:
     // SHA-256 over the frame's pixels with everything inside `mask` cleared.
     static QByteArray maskedDigest(const QImage &frame, const QRegion &mask);
 
-    QWidget *m_target;
+    QWidget *m_target = nullptr;
     QTimer m_timer;
     QString m_outputDir;
     QRegion m_mask;

@@ -16,5 +16,7 @@ void enableReviewMode(QWidget *window)
     window->setAttribute(Qt::WA_ShowWithoutActivating, true);
     // Opacity 0 hides the window on screen while grabs still render its widgets.
     window->setWindowOpacity(0.0);
-    QTimer::singleShot(0, window, [window] { new KavrinPreviewReview(window); });
+    // The review is owned by the window, its parent.
+    const auto createReview = [window] { new KavrinPreviewReview(window); };
+    QTimer::singleShot(0, window, createReview);
 }

@@ -68,7 +68,7 @@ protected:
 
 } // namespace
 
-class tst_DemoWindow : public QObject
+class TestDemoWindow : public QObject
 {
     Q_OBJECT
 
@@ -109,7 +109,7 @@ private:
     QPoint m_grabPoint;
 };
 
-void tst_DemoWindow::init()
+void TestDemoWindow::init()
 {
     m_window = std::make_unique<DemoWindow>();
     setupLauncher(m_window.get(), &m_ui);
@@ -124,12 +124,12 @@ void tst_DemoWindow::init()
     QCOMPARE(m_window->pos(), startPosition);
 }
 
-void tst_DemoWindow::cleanup()
+void TestDemoWindow::cleanup()
 {
     m_window.reset();
 }
 
-QWidget *tst_DemoWindow::formWidget(const QString &name) const
+QWidget *TestDemoWindow::formWidget(const QString &name) const
 {
     auto *widget = m_window->findChild<QWidget *>(name);
     if (!widget)
@@ -137,7 +137,7 @@ QWidget *tst_DemoWindow::formWidget(const QString &name) const
     return widget;
 }
 
-bool tst_DemoWindow::startDragOn(QWidget *target)
+bool TestDemoWindow::startDragOn(QWidget *target)
 {
     m_grabPoint = centreOf(target);
     QMouseEvent press
@@ -145,19 +145,19 @@ bool tst_DemoWindow::startDragOn(QWidget *target)
     return m_window->eventFilter(target, &press);
 }
 
-bool tst_DemoWindow::moveTo(QWidget *receiver, const QPoint &globalPos, Qt::MouseButtons buttons)
+bool TestDemoWindow::moveTo(QWidget *receiver, const QPoint &globalPos, Qt::MouseButtons buttons)
 {
     QMouseEvent move = mouseEvent(QEvent::MouseMove, receiver, globalPos, Qt::NoButton, buttons);
     return m_window->eventFilter(receiver, &move);
 }
 
-void tst_DemoWindow::windowIsFramelessAndTranslucent()
+void TestDemoWindow::windowIsFramelessAndTranslucent()
 {
     QVERIFY(m_window->windowFlags().testFlag(Qt::FramelessWindowHint));
     QVERIFY(m_window->testAttribute(Qt::WA_TranslucentBackground));
 }
 
-void tst_DemoWindow::pressDecidesWhetherADragStarts_data()
+void TestDemoWindow::pressDecidesWhetherADragStarts_data()
 {
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("type");
@@ -190,7 +190,7 @@ void tst_DemoWindow::pressDecidesWhetherADragStarts_data()
         << false;
 }
 
-void tst_DemoWindow::pressDecidesWhetherADragStarts()
+void TestDemoWindow::pressDecidesWhetherADragStarts()
 {
     QFETCH(QString, target);
     QFETCH(int, type);
@@ -207,7 +207,7 @@ void tst_DemoWindow::pressDecidesWhetherADragStarts()
     QCOMPARE(m_window->pos(), dragStarts ? startPosition + delta : startPosition);
 }
 
-void tst_DemoWindow::consumedPressNeverReachesTheWidget()
+void TestDemoWindow::consumedPressNeverReachesTheWidget()
 {
     QWidget *label = formWidget(QStringLiteral("lblUpdateMsg1"));
     PressRecorder recorder;
@@ -222,7 +222,7 @@ void tst_DemoWindow::consumedPressNeverReachesTheWidget()
     QTest::mouseRelease(label, Qt::RightButton);
 }
 
-void tst_DemoWindow::pressOnAnEmptySpotDragsTheWindow()
+void TestDemoWindow::pressOnAnEmptySpotDragsTheWindow()
 {
     const QPoint emptySpot(480, 60);
     QWidget *underMouse = m_window->childAt(emptySpot);
@@ -240,7 +240,7 @@ void tst_DemoWindow::pressOnAnEmptySpotDragsTheWindow()
     QCOMPARE(m_window->pos(), startPosition + QPoint(-12, 21));
 }
 
-void tst_DemoWindow::clickOnARadioButtonChecksItAndLeavesTheWindowInPlace()
+void TestDemoWindow::clickOnARadioButtonChecksItAndLeavesTheWindowInPlace()
 {
     auto *radio = qobject_cast<QRadioButton *>(formWidget(QStringLiteral("rbtnResolution1024")));
     QVERIFY(radio);
@@ -257,7 +257,7 @@ void tst_DemoWindow::clickOnARadioButtonChecksItAndLeavesTheWindowInPlace()
     QCOMPARE(m_window->pos(), startPosition);
 }
 
-void tst_DemoWindow::pressDeliveredToTheWebViewStartsNoDrag()
+void TestDemoWindow::pressDeliveredToTheWebViewStartsNoDrag()
 {
     QWidget *view = formWidget(QStringLiteral("webView"));
     QTest::mousePress(view, Qt::LeftButton);
@@ -269,7 +269,7 @@ void tst_DemoWindow::pressDeliveredToTheWebViewStartsNoDrag()
     QCOMPARE(m_window->pos(), startPosition);
 }
 
-void tst_DemoWindow::dragMovesTheWindowByTheMouseDelta_data()
+void TestDemoWindow::dragMovesTheWindowByTheMouseDelta_data()
 {
     QTest::addColumn<QString>("moveReceiver");
     QTest::addColumn<QPoint>("delta");
@@ -284,7 +284,7 @@ void tst_DemoWindow::dragMovesTheWindowByTheMouseDelta_data()
         << QStringLiteral("webView") << QPoint(-200, -150);
 }
 
-void tst_DemoWindow::dragMovesTheWindowByTheMouseDelta()
+void TestDemoWindow::dragMovesTheWindowByTheMouseDelta()
 {
     QFETCH(QString, moveReceiver);
     QFETCH(QPoint, delta);
@@ -294,7 +294,7 @@ void tst_DemoWindow::dragMovesTheWindowByTheMouseDelta()
     QCOMPARE(m_window->pos(), startPosition + delta);
 }
 
-void tst_DemoWindow::everyMoveKeepsTheGrabbedPointUnderTheMouse()
+void TestDemoWindow::everyMoveKeepsTheGrabbedPointUnderTheMouse()
 {
     QWidget *bar = formWidget(QStringLiteral("downloadProgress_Total"));
     QVERIFY(startDragOn(bar));
@@ -307,7 +307,7 @@ void tst_DemoWindow::everyMoveKeepsTheGrabbedPointUnderTheMouse()
     }
 }
 
-void tst_DemoWindow::moveWithoutTheLeftButtonEndsTheDrag()
+void TestDemoWindow::moveWithoutTheLeftButtonEndsTheDrag()
 {
     QWidget *label = formWidget(QStringLiteral("lblUpdateMsg1"));
     QVERIFY(startDragOn(label));
@@ -319,7 +319,7 @@ void tst_DemoWindow::moveWithoutTheLeftButtonEndsTheDrag()
     QCOMPARE(m_window->pos(), startPosition);
 }
 
-void tst_DemoWindow::releaseOfAnyButtonEndsTheDrag_data()
+void TestDemoWindow::releaseOfAnyButtonEndsTheDrag_data()
 {
     QTest::addColumn<QString>("receiver");
     QTest::addColumn<Qt::MouseButton>("released");
@@ -335,7 +335,7 @@ void tst_DemoWindow::releaseOfAnyButtonEndsTheDrag_data()
         << QStringLiteral("centralWidget") << Qt::MiddleButton << Qt::MouseButtons(Qt::LeftButton);
 }
 
-void tst_DemoWindow::releaseOfAnyButtonEndsTheDrag()
+void TestDemoWindow::releaseOfAnyButtonEndsTheDrag()
 {
     QFETCH(QString, receiver);
     QFETCH(Qt::MouseButton, released);
@@ -354,7 +354,7 @@ void tst_DemoWindow::releaseOfAnyButtonEndsTheDrag()
     QCOMPARE(m_window->pos(), startPosition + QPoint(4, 4));
 }
 
-void tst_DemoWindow::nonMouseEventsPassAndKeepTheDrag_data()
+void TestDemoWindow::nonMouseEventsPassAndKeepTheDrag_data()
 {
     QTest::addColumn<int>("type");
 
@@ -365,7 +365,7 @@ void tst_DemoWindow::nonMouseEventsPassAndKeepTheDrag_data()
     QTest::newRow("mouse enter") << int(QEvent::Enter);
 }
 
-void tst_DemoWindow::nonMouseEventsPassAndKeepTheDrag()
+void TestDemoWindow::nonMouseEventsPassAndKeepTheDrag()
 {
     QFETCH(int, type);
 
@@ -379,7 +379,7 @@ void tst_DemoWindow::nonMouseEventsPassAndKeepTheDrag()
     QCOMPARE(m_window->pos(), startPosition + QPoint(-8, 6));
 }
 
-void tst_DemoWindow::eventsOfOtherObjectsAreNeverTouched_data()
+void TestDemoWindow::eventsOfOtherObjectsAreNeverTouched_data()
 {
     QTest::addColumn<QString>("owner");
 
@@ -389,7 +389,7 @@ void tst_DemoWindow::eventsOfOtherObjectsAreNeverTouched_data()
     QTest::newRow("object that is no widget") << QStringLiteral("timer");
 }
 
-void tst_DemoWindow::eventsOfOtherObjectsAreNeverTouched()
+void TestDemoWindow::eventsOfOtherObjectsAreNeverTouched()
 {
     QFETCH(QString, owner);
 
@@ -428,7 +428,7 @@ void tst_DemoWindow::eventsOfOtherObjectsAreNeverTouched()
     QCOMPARE(m_window->pos(), startPosition + QPoint(2, 3));
 }
 
-void tst_DemoWindow::destroyedWindowNoLongerFiltersEvents()
+void TestDemoWindow::destroyedWindowNoLongerFiltersEvents()
 {
     QWidget survivor;
     survivor.resize(100, 100);
@@ -448,5 +448,5 @@ void tst_DemoWindow::destroyedWindowNoLongerFiltersEvents()
     QCOMPARE(recorder.presses, 1);
 }
 
-QTEST_MAIN(tst_DemoWindow)
+QTEST_MAIN(TestDemoWindow)
 #include "tst_demowindow.moc"

@@ -1,5 +1,5 @@
-#include "launcherfixture.h"
 #include "launcher/interactions.h"
+#include "launcherfixture.h"
 
 #include <QAbstractButton>
 #include <QMainWindow>
@@ -188,13 +188,21 @@ void TestInteractions::startUpKeepsTheWiringsCursorsAndTooltips()
 
 void TestInteractions::newsPageIsTheFixedPrecomposedHtml()
 {
+    const QString expected = QStringLiteral(
+        "<html><head><meta charset='utf-8'><style>body{margin:0;background:#101a1b;"
+        "color:#ead9b8;font:12px Tahoma;}a{display:block;padding:9px 8px;color:#e4d5b5;"
+        "text-decoration:none;border-bottom:1px solid #38433c;}a:hover{background:#36483e;"
+        "color:#fff0c0;}small{float:right;color:#9ca99d;font-size:10px;}b{color:#d5b879;"
+        "margin-right:6px;}p{margin:7px 8px;color:#8c9c91;font-size:10px;}</style></head><body>"
+        "<a href='demo:news1'><small>08/11</small><b>◆</b>Khai mở tính năng Liên Đấu</a>"
+        "<a href='demo:news2'><small>08/11</small><b>◆</b>Lịch Công Thành Chiến tuần này</a>"
+        "<a href='demo:news3'><small>07/11</small><b>◆</b>Quà tặng tân thủ · Giftcode</a>"
+        "<a href='demo:news4'><small>06/11</small><b>◆</b>Hướng dẫn tải và cài đặt</a>"
+        "<p>DEMO GIAO DIỆN · Không kết nối máy chủ</p></body></html>");
     const QString html = newsHtml();
     QCOMPARE(html.size(), 776);
     QCOMPARE(html.normalized(QString::NormalizationForm_C), html);
-    QVERIFY(html.startsWith(QStringLiteral("<html><head><meta charset='utf-8'><style>body{")));
-    QVERIFY(html.contains(QStringLiteral("<b>◆</b>Lịch Công Thành Chiến tuần này</a>")));
-    QVERIFY(html.endsWith(
-        QStringLiteral("<p>DEMO GIAO DIỆN · Không kết nối máy chủ</p></body></html>")));
+    QCOMPARE(html, expected);
 }
 
 void TestInteractions::newsPanelShowsFourDelegatedLinksWithoutScrollBars()
@@ -237,9 +245,13 @@ void TestInteractions::demoTimerIsMarkedAndRunsAfterTheFirstTick()
 void TestInteractions::demoTimerKeepsTheCycleGoing()
 {
     WiredForm form;
+    // Each wait returns right after one tick has run, whatever the machine's speed.
+    QSignalSpy ticks(demoTimer(&form.window), &QTimer::timeout);
     // The first tick came from the wiring itself, so the timer's first shows phase 1.
-    QTRY_COMPARE(form.ui.downloadProgress_Current->value(), 7);
-    QTRY_COMPARE(form.ui.downloadProgress_Current->value(), 14);
+    QVERIFY(ticks.wait());
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 7);
+    QVERIFY(ticks.wait());
+    QCOMPARE(form.ui.downloadProgress_Current->value(), 14);
 }
 
 void TestInteractions::counterIsFreedWhenTheWindowIsDestroyed()

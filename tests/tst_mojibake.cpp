@@ -30,7 +30,7 @@ void TestMojibake::damagePatternsAreRecognised_data()
     QTest::addColumn<bool>("damaged");
 
     QTest::newRow("empty text") << QString() << false;
-    QTest::newRow("plain ascii") << QStringLiteral("Cập nhật hoàn tất") << false;
+    QTest::newRow("precomposed Vietnamese") << QStringLiteral("Cập nhật hoàn tất") << false;
 
     QTest::newRow("replacement character") << units({u'a', 0xFFFD}) << true;
 
@@ -52,7 +52,8 @@ void TestMojibake::damagePatternsAreRecognised_data()
 
     QTest::newRow("A circumflex then no-break space") << units({0x00C2, 0x00A0}) << true;
     QTest::newRow("A circumflex then inverted question") << units({0x00C2, 0x00BF}) << true;
-    QTest::newRow("A circumflex then C1") << units({0x00C2, 0x009F}) << true;
+    QTest::newRow("A circumflex then C1, caught by the C1 itself")
+        << units({0x00C2, 0x009F}) << true;
     QTest::newRow("A circumflex then A grave") << units({0x00C2, 0x00C0}) << false;
     QTest::newRow("A circumflex last") << units({0x00C2}) << false;
     QTest::newRow("A circumflex in a word") << QStringLiteral("ÂM") << false;
@@ -70,11 +71,12 @@ void TestMojibake::damagePatternsAreRecognised_data()
     QTest::newRow("A tilde then a grave") << units({0x00C3, 0x00E0}) << true;
     QTest::newRow("A tilde then y diaeresis") << units({0x00C3, 0x00FF}) << true;
     QTest::newRow("A tilde then A macron") << units({0x00C3, 0x0100}) << false;
-    QTest::newRow("A tilde then l stroke below OE") << units({0x00C3, 0x0151}) << false;
+    QTest::newRow("A tilde then o double acute, below OE") << units({0x00C3, 0x0151}) << false;
     QTest::newRow("A tilde then OE") << units({0x00C3, 0x0152}) << true;
     QTest::newRow("A tilde then f hook") << units({0x00C3, 0x0192}) << true;
     QTest::newRow("A tilde after f hook") << units({0x00C3, 0x0193}) << false;
-    QTest::newRow("A tilde then figure dash") << units({0x00C3, 0x2017}) << false;
+    QTest::newRow("A tilde then double low line, below left quote")
+        << units({0x00C3, 0x2017}) << false;
     QTest::newRow("A tilde then left single quote") << units({0x00C3, 0x2018}) << true;
     QTest::newRow("A tilde then ellipsis") << QStringLiteral("NGÃ…") << true;
     QTest::newRow("A tilde then right guillemet") << units({0x00C3, 0x203A}) << true;

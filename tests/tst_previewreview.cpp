@@ -3,6 +3,8 @@
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QIcon>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,6 +92,9 @@ private slots:
     void capturesMeasureOnlyTheBackground();
 
     void reviewFreezesOnlyTheDemoProgressAfter900Ms();
+    void lastCaptureReportsTheWindowIcon_data();
+    void lastCaptureReportsTheWindowIcon();
+    void destroyedReviewCapturesNothingMore();
 
 private:
     std::unique_ptr<QTemporaryDir> m_output;
@@ -549,6 +554,56 @@ void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
     QCOMPARE(review->m_timer.interval(), 120);
     QVERIFY(!review->m_timer.isSingleShot());
     QVERIFY(review->m_report.contains(QStringLiteral("visible_texts")));
+}
+
+void TestPreviewReview::lastCaptureReportsTheWindowIcon_data()
+{
+    QTest::addColumn<bool>("withIcon");
+
+    QTest::newRow("window with an icon") << true;
+    QTest::newRow("window without an icon") << false;
+}
+
+void TestPreviewReview::lastCaptureReportsTheWindowIcon()
+{
+    QFETCH(bool, withIcon);
+
+    QWidget window;
+    window.resize(80, 60);
+    if (withIcon)
+        window.setWindowIcon(QIcon(QStringLiteral(":/theme/icon.png")));
+    KavrinPreviewReview review(&window);
+    review.m_frameCount = 23;
+    // The last capture ends the event loop with the review's code, so it runs in one.
+    QTimer::singleShot(0, &review, [&review] { review.captureFrame(); });
+    QCOMPARE(QCoreApplication::exec(), 0);
+
+    const QString folder = m_output->path();
+    QFile report(folder + QStringLiteral("/runtime.json"));
+    QVERIFY(report.open(QIODevice::ReadOnly));
+    const QJsonObject json = QJsonDocument::fromJson(report.readAll()).object();
+    QCOMPARE(json.value(QStringLiteral("window_icon")).toBool(), withIcon);
+    QCOMPARE(json.value(QStringLiteral("frames")).toInt(), 24);
+    QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/window-icon.png")), withIcon);
+    if (withIcon)
+        QCOMPARE(QImage(folder + QStringLiteral("/window-icon.png")).size(), QSize(64, 64));
+}
+
+void TestPreviewReview::destroyedReviewCapturesNothingMore()
+{
+    QWidget window;
+    window.resize(80, 60);
+    auto *review = new KavrinPreviewReview(&window);
+    review->m_timer.start(10);
+    delete review;
+
+    // Long enough for several captures, had the timer outlived its review.
+    QTimer later;
+    later.setSingleShot(true);
+    QSignalSpy elapsed(&later, &QTimer::timeout);
+    later.start(200);
+    QVERIFY(elapsed.wait());
+    QVERIFY(!QFileInfo::exists(m_output->path() + QStringLiteral("/frame-000.png")));
 }
 
 QTEST_MAIN(TestPreviewReview)

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-class tst_Resources : public QObject
+class TestResources : public QObject
 {
     Q_OBJECT
 
@@ -23,7 +23,7 @@ private slots:
     void boldTahomaIsAvailableOnceTheResourceIsAdded();
 };
 
-void tst_Resources::everyResourceOpensAsAReadableFile_data()
+void TestResources::everyResourceOpensAsAReadableFile_data()
 {
     QTest::addColumn<QString>("path");
 
@@ -33,7 +33,7 @@ void tst_Resources::everyResourceOpensAsAReadableFile_data()
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
-void tst_Resources::everyResourceOpensAsAReadableFile()
+void TestResources::everyResourceOpensAsAReadableFile()
 {
     QFETCH(QString, path);
 
@@ -42,7 +42,7 @@ void tst_Resources::everyResourceOpensAsAReadableFile()
     QVERIFY(!file.readAll().isEmpty());
 }
 
-void tst_Resources::picturesHaveTheirSizeAndAlpha_data()
+void TestResources::picturesHaveTheirSizeAndAlpha_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QSize>("size");
@@ -52,7 +52,7 @@ void tst_Resources::picturesHaveTheirSizeAndAlpha_data()
                                 << QSize(1536, 1024);
 }
 
-void tst_Resources::picturesHaveTheirSizeAndAlpha()
+void TestResources::picturesHaveTheirSizeAndAlpha()
 {
     QFETCH(QString, path);
     QFETCH(QSize, size);
@@ -62,7 +62,7 @@ void tst_Resources::picturesHaveTheirSizeAndAlpha()
     QCOMPARE(picture.size(), size);
 }
 
-void tst_Resources::themeIconIsSquareWithAlpha()
+void TestResources::themeIconIsSquareWithAlpha()
 {
     const QImage icon(QStringLiteral(":/theme/icon.png"), "PNG");
     QVERIFY(!icon.isNull());
@@ -70,7 +70,7 @@ void tst_Resources::themeIconIsSquareWithAlpha()
     QCOMPARE(icon.width(), icon.height());
 }
 
-void tst_Resources::picturesNamedOnlyByStyleSheetsAreAbsent_data()
+void TestResources::picturesNamedOnlyByStyleSheetsAreAbsent_data()
 {
     QTest::addColumn<QString>("path");
 
@@ -79,7 +79,7 @@ void tst_Resources::picturesNamedOnlyByStyleSheetsAreAbsent_data()
         QTest::newRow(path) << QString::fromLatin1(path);
 }
 
-void tst_Resources::picturesNamedOnlyByStyleSheetsAreAbsent()
+void TestResources::picturesNamedOnlyByStyleSheetsAreAbsent()
 {
     QFETCH(QString, path);
 
@@ -88,7 +88,7 @@ void tst_Resources::picturesNamedOnlyByStyleSheetsAreAbsent()
     QVERIFY(!QFile::exists(path));
 }
 
-void tst_Resources::fontResourcesCarryTheirFamilies_data()
+void TestResources::fontResourcesCarryTheirFamilies_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("family");
@@ -103,7 +103,7 @@ void tst_Resources::fontResourcesCarryTheirFamilies_data()
         << QStringLiteral("Philosopher") << true;
 }
 
-void tst_Resources::fontResourcesCarryTheirFamilies()
+void TestResources::fontResourcesCarryTheirFamilies()
 {
     QFETCH(QString, path);
     QFETCH(QString, family);
@@ -120,7 +120,7 @@ void tst_Resources::fontResourcesCarryTheirFamilies()
     QCOMPARE(hasBold, bold);
 }
 
-void tst_Resources::boldTahomaIsAvailableOnceTheResourceIsAdded()
+void TestResources::boldTahomaIsAvailableOnceTheResourceIsAdded()
 {
     QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
 
@@ -130,5 +130,5 @@ void tst_Resources::boldTahomaIsAvailableOnceTheResourceIsAdded()
     QCOMPARE(info.family(), QStringLiteral("Tahoma"));
 }
 
-QTEST_MAIN(tst_Resources)
+QTEST_MAIN(TestResources)
 #include "tst_resources.moc"

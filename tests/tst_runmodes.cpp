@@ -66,7 +66,7 @@ void addNumberingRows()
 
 } // namespace
 
-class tst_RunModes : public QObject
+class TestRunModes : public QObject
 {
     Q_OBJECT
 
@@ -89,7 +89,7 @@ private:
     int m_settleTime = 1500;
 };
 
-void tst_RunModes::initTestCase()
+void TestRunModes::initTestCase()
 {
     // A normal run is only told apart from a mode by not ending; wait well
     // past the time a snapshot run takes on this machine before calling it so.
@@ -103,12 +103,12 @@ void tst_RunModes::initTestCase()
     m_settleTime = qMax(m_settleTime, int(2 * clock.elapsed()));
 }
 
-void tst_RunModes::snapshotTakesTheFirstFreeNumber_data()
+void TestRunModes::snapshotTakesTheFirstFreeNumber_data()
 {
     addNumberingRows();
 }
 
-void tst_RunModes::snapshotTakesTheFirstFreeNumber()
+void TestRunModes::snapshotTakesTheFirstFreeNumber()
 {
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
@@ -132,7 +132,7 @@ void tst_RunModes::snapshotTakesTheFirstFreeNumber()
     QCOMPARE(added, QStringList {expected});
 }
 
-void tst_RunModes::snapshotPictureIsTheWholeWindow()
+void TestRunModes::snapshotPictureIsTheWholeWindow()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -145,7 +145,7 @@ void tst_RunModes::snapshotPictureIsTheWholeWindow()
     QCOMPARE(picture.size(), QSize(960, 640));
 }
 
-void tst_RunModes::snapshotThatCannotBeSavedExitsWithOne()
+void TestRunModes::snapshotThatCannotBeSavedExitsWithOne()
 {
     // Permission bits do not stop root, so the launcher is run inside a folder
     // that is removed under it: nothing can be created there any more.
@@ -168,7 +168,7 @@ void tst_RunModes::snapshotThatCannotBeSavedExitsWithOne()
     QCOMPARE(process.exitCode(), 1);
 }
 
-void tst_RunModes::animationCheckWinsOverSnapshot()
+void TestRunModes::animationCheckWinsOverSnapshot()
 {
     QTemporaryDir checkOnly;
     QTemporaryDir both;
@@ -191,7 +191,7 @@ void tst_RunModes::animationCheckWinsOverSnapshot()
     QCOMPARE(together.exitCode(), alone.exitCode());
 }
 
-void tst_RunModes::nearMissesOfTheOptionStartTheNormalRun_data()
+void TestRunModes::nearMissesOfTheOptionStartTheNormalRun_data()
 {
     QTest::addColumn<QString>("argument");
 
@@ -203,7 +203,7 @@ void tst_RunModes::nearMissesOfTheOptionStartTheNormalRun_data()
     QTest::newRow("animation check with a capital") << QStringLiteral("--Animation-check");
 }
 
-void tst_RunModes::nearMissesOfTheOptionStartTheNormalRun()
+void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
 {
     QFETCH(QString, argument);
 
@@ -221,12 +221,12 @@ void tst_RunModes::nearMissesOfTheOptionStartTheNormalRun()
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-void tst_RunModes::nextSnapshotFileNameSkipsTakenNames_data()
+void TestRunModes::nextSnapshotFileNameSkipsTakenNames_data()
 {
     addNumberingRows();
 }
 
-void tst_RunModes::nextSnapshotFileNameSkipsTakenNames()
+void TestRunModes::nextSnapshotFileNameSkipsTakenNames()
 {
     QFETCH(QStringList, files);
     QFETCH(QStringList, folders);
@@ -243,7 +243,7 @@ void tst_RunModes::nextSnapshotFileNameSkipsTakenNames()
     QCOMPARE(name, expected);
 }
 
-void tst_RunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
+void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
@@ -266,5 +266,5 @@ void tst_RunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
     QCOMPARE(result, 2);
 }
 
-QTEST_MAIN(tst_RunModes)
+QTEST_MAIN(TestRunModes)
 #include "tst_runmodes.moc"

@@ -1,5 +1,5 @@
-#include "launcherfixture.h"
 #include "launcher/toasts.h"
+#include "launcherfixture.h"
 
 #include <QApplication>
 #include <QMouseEvent>

@@ -10,24 +10,29 @@
 #include <QTranslator>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 
 const QString startSheet = QStringLiteral(
-    "QPushButton{background:transparent;border:0;color:#623607;font:bold 26px \"Times New Roman\";} "
+    "QPushButton{background:transparent;border:0;color:#623607;font:bold 26px \"Times New "
+    "Roman\";} "
     "QPushButton:hover{color:white;background:rgba(255,226,130,35);border-radius:12px;} "
     "QPushButton:pressed{padding-top:3px;}");
 const QString plateSheet = QStringLiteral(
-    "QPushButton{background:transparent;border:0;color:#fff1c0;font:bold 17px \"Times New Roman\";} "
+    "QPushButton{background:transparent;border:0;color:#fff1c0;font:bold 17px \"Times New "
+    "Roman\";} "
     "QPushButton:hover{color:white;background:rgba(255,226,130,35);border-radius:12px;} "
     "QPushButton:pressed{padding-top:3px;}");
 const QString smallButtonSheet = QStringLiteral(
     "QPushButton{background:#19383f;color:#eed5a2;border:1px solid #8f7950;font:bold 12px Tahoma;} "
     "QPushButton:hover{background:#2b535a;} QPushButton:pressed{background:#10282e;} "
     "QPushButton:disabled{color:#738987;}");
-const QString statusSheet = QStringLiteral("background:transparent;color:#24462d;font:11px Tahoma;");
-const QString barSheet = QStringLiteral(
-    "QProgressBar{background:transparent;border:0;color:transparent;} "
-    "QProgressBar::chunk{background:#a6ed4e;border-radius:3px;}");
+const QString statusSheet
+    = QStringLiteral("background:transparent;color:#24462d;font:11px Tahoma;");
+const QString barSheet
+    = QStringLiteral("QProgressBar{background:transparent;border:0;color:transparent;} "
+                     "QProgressBar::chunk{background:#a6ed4e;border-radius:3px;}");
 const QString radioSheet = QStringLiteral(
     "QRadioButton{background:transparent;color:#23452e;font:bold 11px Tahoma;spacing:8px;} "
     "QRadioButton::indicator{width:14px;height:14px;border:2px solid #dabd70;border-radius:8px;"
@@ -103,20 +108,19 @@ private slots:
     void startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon();
 
 private:
-    QMainWindow *m_window = nullptr;
+    std::unique_ptr<QMainWindow> m_window;
     Ui_Updater m_ui;
 };
 
 void TestUpdaterForm::init()
 {
-    m_window = new QMainWindow;
-    m_ui.setupUi(m_window);
+    m_window = std::make_unique<QMainWindow>();
+    m_ui.setupUi(m_window.get());
 }
 
 void TestUpdaterForm::cleanup()
 {
-    delete m_window;
-    m_window = nullptr;
+    m_window.reset();
 }
 
 void TestUpdaterForm::childrenFollowTheRaiseOrder()
@@ -126,19 +130,37 @@ void TestUpdaterForm::childrenFollowTheRaiseOrder()
         names << child->objectName();
 
     const QStringList expected = {
-        QStringLiteral("qirnBanner"), QStringLiteral("qirnSeal"), QStringLiteral("qirnTitle"),
-        QStringLiteral("qirnSubtitle"), QStringLiteral("qirnTagline"),
-        QStringLiteral("qirnNewsHeading"), QStringLiteral("qirnUpdateHeading"),
-        QStringLiteral("lblUpdateMsg2"), QStringLiteral("releaseNotes"),
-        QStringLiteral("streamedMessages"), QStringLiteral("btnStartGame"),
-        QStringLiteral("lblUpdateMsg1"), QStringLiteral("btnStartStop"), QStringLiteral("btnExit"),
-        QStringLiteral("webView"), QStringLiteral("btnHide"), QStringLiteral("btnBatAuto"),
-        QStringLiteral("downloadProgress_Total"), QStringLiteral("downloadProgress_Current"),
-        QStringLiteral("rbtnResolution1024"), QStringLiteral("rbtnResolution800"),
-        QStringLiteral("btnOpenConfigDlg"), QStringLiteral("toolButton_fan_1"),
-        QStringLiteral("lblCurrentProcess"), QStringLiteral("lblTotalProcess"),
-        QStringLiteral("label"), QStringLiteral("btnOpenAutoPK"), QStringLiteral("tia2"),
-        QStringLiteral("since"), QStringLiteral("tia1"), QStringLiteral("since_2"),
+        QStringLiteral("qirnBanner"),
+        QStringLiteral("qirnSeal"),
+        QStringLiteral("qirnTitle"),
+        QStringLiteral("qirnSubtitle"),
+        QStringLiteral("qirnTagline"),
+        QStringLiteral("qirnNewsHeading"),
+        QStringLiteral("qirnUpdateHeading"),
+        QStringLiteral("lblUpdateMsg2"),
+        QStringLiteral("releaseNotes"),
+        QStringLiteral("streamedMessages"),
+        QStringLiteral("btnStartGame"),
+        QStringLiteral("lblUpdateMsg1"),
+        QStringLiteral("btnStartStop"),
+        QStringLiteral("btnExit"),
+        QStringLiteral("webView"),
+        QStringLiteral("btnHide"),
+        QStringLiteral("btnBatAuto"),
+        QStringLiteral("downloadProgress_Total"),
+        QStringLiteral("downloadProgress_Current"),
+        QStringLiteral("rbtnResolution1024"),
+        QStringLiteral("rbtnResolution800"),
+        QStringLiteral("btnOpenConfigDlg"),
+        QStringLiteral("toolButton_fan_1"),
+        QStringLiteral("lblCurrentProcess"),
+        QStringLiteral("lblTotalProcess"),
+        QStringLiteral("label"),
+        QStringLiteral("btnOpenAutoPK"),
+        QStringLiteral("tia2"),
+        QStringLiteral("since"),
+        QStringLiteral("tia1"),
+        QStringLiteral("since_2"),
         QStringLiteral("label_2"),
     };
     QCOMPARE(names, expected);
@@ -202,7 +224,7 @@ void TestUpdaterForm::eachChildHasItsClassGeometryAndVisibility()
     QCOMPARE(QByteArray(widget->metaObject()->className()), className);
     QCOMPARE(widget->geometry(), geometry);
     m_window->show();
-    QCOMPARE(widget->isVisibleTo(m_window), visible);
+    QCOMPARE(widget->isVisibleTo(m_window.get()), visible);
     QCOMPARE(widget->isVisible(), visible);
 }
 
@@ -216,7 +238,8 @@ void TestUpdaterForm::textsAndStyleSheetsAreExact_data()
         QTest::newRow(name) << QString::fromLatin1(name) << text << sheet;
     };
     row("centralWidget", QString(),
-        QStringLiteral("QWidget#centralWidget{background:transparent;border:0;} QLabel{color:#dfd7bf;}"));
+        QStringLiteral(
+            "QWidget#centralWidget{background:transparent;border:0;} QLabel{color:#dfd7bf;}"));
     row("lblUpdateMsg2", QStringLiteral("..."), statusSheet);
     row("btnStartGame", QStringLiteral("Bắt Đầu"), startSheet);
     row("lblUpdateMsg1", QString(), statusSheet);
@@ -258,7 +281,8 @@ void TestUpdaterForm::textsAndStyleSheetsAreExact_data()
         QStringLiteral("color:#405b5b;font:11px Tahoma;background:transparent;"));
     row("qirnNewsHeading", QStringLiteral("TIN TỨC"), headingSheet);
     row("qirnUpdateHeading", QString(),
-        QStringLiteral("QLabel{color:#d8b574;font:bold 17px \"Times New Roman\";background:transparent;}"));
+        QStringLiteral(
+            "QLabel{color:#d8b574;font:bold 17px \"Times New Roman\";background:transparent;}"));
     row("releaseNotes", QString(), QString());
     row("streamedMessages", QString(), QString());
 }
@@ -290,9 +314,9 @@ void TestUpdaterForm::vietnameseCaptionsArePrecomposed()
         QCOMPARE(button->text(), button->text().normalized(QString::NormalizationForm_C));
 
     const QVector<uint> startGame = m_ui.btnStartGame->text().toUcs4();
-    QCOMPARE(startGame, (QVector<uint>{'B', 0x1EAF, 't', ' ', 0x0110, 0x1EA7, 'u'}));
+    QCOMPARE(startGame, (QVector<uint> {'B', 0x1EAF, 't', ' ', 0x0110, 0x1EA7, 'u'}));
     const QVector<uint> heading = m_ui.qirnNewsHeading->text().toUcs4();
-    QCOMPARE(heading, (QVector<uint>{'T', 'I', 'N', ' ', 'T', 0x1EE8, 'C'}));
+    QCOMPARE(heading, (QVector<uint> {'T', 'I', 'N', ' ', 'T', 0x1EE8, 'C'}));
 }
 
 void TestUpdaterForm::windowIsSetUpWithoutTouchingTranslucency()
@@ -335,11 +359,16 @@ void TestUpdaterForm::fontsResolveAsTheFormSetsThem_data()
     QTest::newRow("close button") << QStringLiteral("btnExit") << 6 << int(QFont::Bold);
     QTest::newRow("minimise button") << QStringLiteral("btnHide") << 6 << int(QFont::Bold);
     QTest::newRow("auto train") << QStringLiteral("btnBatAuto") << 6 << int(QFont::Normal);
-    QTest::newRow("options button") << QStringLiteral("btnOpenConfigDlg") << 6 << int(QFont::Normal);
-    QTest::newRow("large window radio") << QStringLiteral("rbtnResolution1024") << 6 << int(QFont::Normal);
-    QTest::newRow("small window radio") << QStringLiteral("rbtnResolution800") << 6 << int(QFont::Normal);
-    QTest::newRow("total bar") << QStringLiteral("downloadProgress_Total") << 6 << int(QFont::Normal);
-    QTest::newRow("current bar, weight set last") << QStringLiteral("downloadProgress_Current") << 8 << 9;
+    QTest::newRow("options button")
+        << QStringLiteral("btnOpenConfigDlg") << 6 << int(QFont::Normal);
+    QTest::newRow("large window radio")
+        << QStringLiteral("rbtnResolution1024") << 6 << int(QFont::Normal);
+    QTest::newRow("small window radio")
+        << QStringLiteral("rbtnResolution800") << 6 << int(QFont::Normal);
+    QTest::newRow("total bar") << QStringLiteral("downloadProgress_Total") << 6
+                               << int(QFont::Normal);
+    QTest::newRow("current bar, weight set last")
+        << QStringLiteral("downloadProgress_Current") << 8 << 9;
     QTest::newRow("release notes") << QStringLiteral("releaseNotes") << 10 << int(QFont::Normal);
 }
 
@@ -359,17 +388,19 @@ void TestUpdaterForm::fontsResolveAsTheFormSetsThem()
 void TestUpdaterForm::statusLinesAndBrowsersCarryTheirPalettes()
 {
     SheetlessForm form;
-    const Ui_Updater &m_ui = form.ui;
+    const Ui_Updater &ui = form.ui;
     const QColor status(244, 207, 143);
-    const QPalette::ColorGroup groups[] = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
-    for (QLabel *line : {m_ui.lblUpdateMsg1, m_ui.lblUpdateMsg2}) {
+    const QPalette::ColorGroup groups[]
+        = {QPalette::Active, QPalette::Inactive, QPalette::Disabled};
+    for (QLabel *line : {ui.lblUpdateMsg1, ui.lblUpdateMsg2}) {
         for (QPalette::ColorGroup group : groups) {
-            for (QPalette::ColorRole role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            for (QPalette::ColorRole role :
+                {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
                 QCOMPARE(line->palette().color(group, role), status);
         }
     }
 
-    for (QTextBrowser *browser : {m_ui.releaseNotes, m_ui.streamedMessages}) {
+    for (QTextBrowser *browser : {ui.releaseNotes, ui.streamedMessages}) {
         const QPalette palette = browser->palette();
         QCOMPARE(palette.color(QPalette::Active, QPalette::Text), QColor(202, 202, 202));
         QCOMPARE(palette.color(QPalette::Inactive, QPalette::WindowText), QColor(202, 202, 202));

@@ -22,7 +22,7 @@ QString xdotool(const QStringList &arguments)
 
 } // namespace
 
-class tst_X11DragWindow : public QObject
+class TestX11DragWindow : public QObject
 {
     Q_OBJECT
 
@@ -44,7 +44,7 @@ private:
     QString m_windowId;
 };
 
-void tst_X11DragWindow::init()
+void TestX11DragWindow::init()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
@@ -64,21 +64,21 @@ void tst_X11DragWindow::init()
     m_windowId = found.first();
 }
 
-void tst_X11DragWindow::cleanup()
+void TestX11DragWindow::cleanup()
 {
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
     stopLauncher();
 }
 
 // Also called when init() fails, since QtTest then skips cleanup().
-void tst_X11DragWindow::stopLauncher()
+void TestX11DragWindow::stopLauncher()
 {
     m_launcher.kill();
     m_launcher.waitForFinished();
     m_windowId.clear();
 }
 
-QPoint tst_X11DragWindow::windowPosition() const
+QPoint TestX11DragWindow::windowPosition() const
 {
     const QStringList lines
         = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_windowId})
@@ -94,7 +94,7 @@ QPoint tst_X11DragWindow::windowPosition() const
 }
 
 // Presses at a window-relative point and moves there plus delta in a few steps.
-void tst_X11DragWindow::drag(const QPoint &from, const QPoint &delta)
+void TestX11DragWindow::drag(const QPoint &from, const QPoint &delta)
 {
     const QPoint start = windowPosition() + from;
     const auto moveTo = [](const QPoint &point) {
@@ -109,7 +109,7 @@ void tst_X11DragWindow::drag(const QPoint &from, const QPoint &delta)
     xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
-void tst_X11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta_data()
+void TestX11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta_data()
 {
     QTest::addColumn<QPoint>("delta");
 
@@ -118,7 +118,7 @@ void tst_X11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta_data()
     QTest::newRow("straight down") << QPoint(0, 90);
 }
 
-void tst_X11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta()
+void TestX11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta()
 {
     QFETCH(QPoint, delta);
 
@@ -127,7 +127,7 @@ void tst_X11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta()
     QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + delta, settleTimeout);
 }
 
-void tst_X11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace_data()
+void TestX11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace_data()
 {
     QTest::addColumn<QPoint>("pressAt");
 
@@ -135,7 +135,7 @@ void tst_X11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace_data()
     QTest::newRow("radio button indicator") << QPoint(646 + 9, 477 + 12);
 }
 
-void tst_X11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace()
+void TestX11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace()
 {
     QFETCH(QPoint, pressAt);
 
@@ -148,5 +148,5 @@ void tst_X11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace()
     QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + witness, settleTimeout);
 }
 
-QTEST_GUILESS_MAIN(tst_X11DragWindow)
+QTEST_GUILESS_MAIN(TestX11DragWindow)
 #include "tst_x11_dragwindow.moc"
