@@ -60,6 +60,14 @@ bool isFullyTransparent(const QImage &image)
     return image == blank;
 }
 
+// Shows the window and waits for the frame's first paint.
+bool showAndAwaitPaint(QWidget *window, const ProbeFrame *frame)
+{
+    window->show();
+    return QTest::qWaitForWindowExposed(window)
+        && QTest::qWaitFor([frame] { return frame->painted; });
+}
+
 QTimer *repaintTimerOf(QWidget *frame)
 {
     return frame->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
@@ -250,9 +258,7 @@ void TestAnimatedFrame::visibleFrameKeepsAskingForRepaints()
     QWidget window;
     window.resize(960, 640);
     auto *frame = new ProbeFrame(&window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(frame->painted);
+    QVERIFY(showAndAwaitPaint(&window, frame));
 
     // Nothing else changes in this window: only the timer can cause the next paint.
     frame->painted = false;
@@ -274,9 +280,7 @@ void TestAnimatedFrame::hiddenFrameAsksForNoRepaint()
     QWidget window;
     window.resize(960, 640);
     auto *frame = new ProbeFrame(&window);
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    QTRY_VERIFY(frame->painted);
+    QVERIFY(showAndAwaitPaint(&window, frame));
 
     if (hideWindow)
         window.hide();

@@ -66,6 +66,18 @@ void clickOk(QDialog *dialog)
     QTest::mouseClick(dialog->findChild<QPushButton *>(), Qt::LeftButton);
 }
 
+// Opens the dialog with a click on its button, notes what it shows and accepts it.
+DialogSeen openRecordAndAccept(QObject *context, Launcher *launcher)
+{
+    DialogSeen seen;
+    whenDialogOpens(context, [&seen](QDialog *dialog) {
+        record(dialog, &seen);
+        clickOk(dialog);
+    });
+    QTest::mouseClick(launcher->ui.btnOpenConfigDlg, Qt::LeftButton);
+    return seen;
+}
+
 void toggleBothOptions(QDialog *dialog)
 {
     const auto boxes = dialog->findChildren<QCheckBox *>();
@@ -100,13 +112,7 @@ void TestOptionsDialog::settingsButtonOpensTheDemoDialog()
 {
     Launcher launcher;
     launcher.window.show();
-    DialogSeen seen;
-    whenDialogOpens(this, [&seen](QDialog *dialog) {
-        record(dialog, &seen);
-        clickOk(dialog);
-    });
-
-    QTest::mouseClick(launcher.ui.btnOpenConfigDlg, Qt::LeftButton);
+    const DialogSeen seen = openRecordAndAccept(this, &launcher);
 
     QVERIFY(seen.opened);
     QVERIFY(seen.modal);
@@ -178,12 +184,7 @@ void TestOptionsDialog::reopeningShowsTheDefaultOptionsAgain()
     QTest::mouseClick(launcher.ui.btnOpenConfigDlg, Qt::LeftButton);
     QCOMPARE(toggled.checked, QList<bool>({false, true}));
 
-    DialogSeen seen;
-    whenDialogOpens(this, [&seen](QDialog *dialog) {
-        record(dialog, &seen);
-        clickOk(dialog);
-    });
-    QTest::mouseClick(launcher.ui.btnOpenConfigDlg, Qt::LeftButton);
+    const DialogSeen seen = openRecordAndAccept(this, &launcher);
 
     QVERIFY(seen.opened);
     QCOMPARE(seen.checked, QList<bool>({true, false}));
