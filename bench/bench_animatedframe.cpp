@@ -40,7 +40,7 @@ protected:
     void paintEvent(QPaintEvent *) override
     {
         QPainter painter(this);
-        paintFrame(painter, m_t);
+        paintFrame(painter, m_t, rect());
         m_t += 0.04;
     }
 
@@ -153,14 +153,14 @@ int main(int argc, char *argv[])
             QPainter painter(&stretchedImage);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
             painter.drawPixmap(target, picture);
-            paintMotion(painter, frameSize, t += 0.04);
+            paintMotion(painter, frameSize, t += 0.04, QRect(QPoint(), frameSize));
         },
         {}});
     measurements.push_back({QStringLiteral("particles and steam alone"),
         [&] {
             QPainter painter(&motionImage);
             painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-            paintMotion(painter, frameSize, t += 0.04);
+            paintMotion(painter, frameSize, t += 0.04, QRect(QPoint(), frameSize));
         },
         {}});
     measurements.push_back({QStringLiteral("whole launcher repainted per tick"),

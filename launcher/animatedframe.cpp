@@ -3,7 +3,9 @@
 #include "launcher/backgroundmotion.h"
 
 #include <QPaintEngine>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 #include <QTimer>
 
 namespace {
@@ -27,7 +29,7 @@ DwynAnimatedFrame::DwynAnimatedFrame(QWidget *parent)
     auto *timer = new QTimer(this);
     const auto repaintFrame = [this] {
         if (isVisible())
-            update();
+            advanceTo(static_cast<double>(m_clock.elapsed()) / 1000.0);
     };
     connect(timer, &QTimer::timeout, this, repaintFrame);
     timer->start(repaintIntervalMs);
@@ -35,13 +37,23 @@ DwynAnimatedFrame::DwynAnimatedFrame(QWidget *parent)
 
 DwynAnimatedFrame::~DwynAnimatedFrame() = default;
 
-void DwynAnimatedFrame::paintEvent(QPaintEvent *)
+void DwynAnimatedFrame::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);
-    paintFrame(painter, static_cast<double>(m_clock.elapsed()) / 1000.0);
+    paintFrame(painter, m_frameTime, event->region());
 }
 
-void DwynAnimatedFrame::paintFrame(QPainter &painter, double t)
+void DwynAnimatedFrame::advanceTo(double t)
+{
+    // Everything outside the moving shapes stays as it is on screen, so only
+    // their pixels at the shown time and at t are painted again. Paints take
+    // the frame's time, never the clock, so the two cannot drift apart.
+    if (!m_background.isNull())
+        update(motionRegion(size(), m_frameTime) + motionRegion(size(), t));
+    m_frameTime = t;
+}
+
+void DwynAnimatedFrame::paintFrame(QPainter &painter, double t, const QRegion &exposed)
 {
     painter.setRenderHints(frameRenderHints);
     if (m_background.isNull())
@@ -49,7 +61,7 @@ void DwynAnimatedFrame::paintFrame(QPainter &painter, double t)
     // The device really painted (backing store, grab pixmap) sets the resolution.
     const qreal devicePixelRatio = painter.paintEngine()->paintDevice()->devicePixelRatioF();
     painter.drawPixmap(0, 0, scaledBackground(devicePixelRatio));
-    paintMotion(painter, size(), t);
+    paintMotion(painter, size(), t, exposed);
 }
 
 const QPixmap &DwynAnimatedFrame::scaledBackground(qreal devicePixelRatio)
@@ -60,8 +72,7 @@ const QPixmap &DwynAnimatedFrame::scaledBackground(qreal devicePixelRatio)
 
     // Stretched by the same painter call, with the same hints and the same target
     // rectangle, as a direct draw would use, so a whole-frame paint is identical to
-    // stretching the picture anew. (A repaint clipped to part of the frame may differ
-    // by one rounding step at a few pixels; the next whole-frame repaint is 40 ms away.)
+    // stretching the picture anew; a clipped repaint blits the same pixels.
     m_scaled = QPixmap(pixels);
     m_scaled.setDevicePixelRatio(devicePixelRatio);
     m_scaled.fill(Qt::transparent);

@@ -6,9 +6,10 @@
 #include <QWidget>
 
 class QPainter;
+class QRegion;
 
 // The launcher's backdrop: the background picture with rising glow particles and
-// wavering steam over it, repainted every 40 ms while visible. It takes no input.
+// wavering steam over it, moved on every 40 ms while visible. It takes no input.
 class DwynAnimatedFrame : public QWidget
 {
 public:
@@ -18,14 +19,19 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
 
-    // One whole frame as it looks t seconds after construction.
-    void paintFrame(QPainter &painter, double t);
+    // The frame as it looks t seconds after construction, wherever it is exposed.
+    void paintFrame(QPainter &painter, double t, const QRegion &exposed);
+
+    // Shows the moment t seconds after construction, repainting only what moved.
+    void advanceTo(double t);
 
 private:
     const QPixmap &scaledBackground(qreal devicePixelRatio);
 
     QPixmap m_background;
     QElapsedTimer m_clock;
+    // The moment every paint draws, on screen or grabbed; only ticks move it.
+    double m_frameTime = 0.0;
     // The picture already stretched into a transparent frame-sized pixmap: scaling
     // the full picture on every paint would cost several times the blit itself.
     QPixmap m_scaled;

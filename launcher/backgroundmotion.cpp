@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QPen>
 #include <QRadialGradient>
+#include <QRegion>
 #include <QSize>
 #include <QtMath>
 
@@ -15,6 +16,45 @@ namespace {
 
 // Deliberately not full-precision pi: the fade curve is tuned to this value.
 constexpr double fadePi = 3.14159265;
+constexpr double steamPenWidth = 1.2;
+
+// Pixels beyond a shape's box that its antialiased edge may still tint.
+constexpr int antialiasMarginPx = 1;
+
+QRectF glowParticleRect(const GlowParticle &particle)
+{
+    const double r = particle.radius;
+    return QRectF(particle.centre.x() - r, particle.centre.y() - r, 2 * r, 2 * r);
+}
+
+QPainterPath steamPath(const SteamStroke &stroke)
+{
+    QPainterPath path;
+    path.moveTo(stroke.start);
+    path.cubicTo(stroke.firstControl, stroke.secondControl, stroke.end);
+    return path;
+}
+
+QPen steamPen(const SteamStroke &stroke)
+{
+    return QPen(QColor(255, 242, 184, stroke.penAlpha), steamPenWidth);
+}
+
+QRectF steamBounds(const SteamStroke &stroke)
+{
+    // The corner of a square cap lies half the pen's width along the curve and
+    // half across it from the end: the farthest the stroke reaches past the curve.
+    const double reach = steamPenWidth * M_SQRT1_2;
+    return steamPath(stroke).boundingRect().adjusted(-reach, -reach, reach, reach);
+}
+
+// Every pixel of the frame that a shape drawn inside designRect may tint.
+QRect pixelsUnder(const QTransform &toFrame, const QRectF &designRect)
+{
+    return toFrame.mapRect(designRect)
+        .toAlignedRect()
+        .adjusted(-antialiasMarginPx, -antialiasMarginPx, antialiasMarginPx, antialiasMarginPx);
+}
 
 void paintGlowParticle(QPainter &painter, const GlowParticle &particle)
 {
@@ -24,18 +64,14 @@ void paintGlowParticle(QPainter &painter, const GlowParticle &particle)
     gradient.setColorAt(1.0, QColor(255, 207, 75, 0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(QBrush(gradient));
-    const double r = particle.radius;
-    painter.drawEllipse(QRectF(particle.centre.x() - r, particle.centre.y() - r, 2 * r, 2 * r));
+    painter.drawEllipse(glowParticleRect(particle));
 }
 
 void paintSteamStroke(QPainter &painter, const SteamStroke &stroke)
 {
-    QPainterPath path;
-    path.moveTo(stroke.start);
-    path.cubicTo(stroke.firstControl, stroke.secondControl, stroke.end);
-    painter.setPen(QPen(QColor(255, 242, 184, stroke.penAlpha), 1.2));
+    painter.setPen(steamPen(stroke));
     painter.setBrush(Qt::NoBrush);
-    painter.drawPath(path);
+    painter.drawPath(steamPath(stroke));
 }
 
 } // namespace
@@ -86,15 +122,33 @@ QTransform designToFrame(const QSize &frameSize)
         frameSize.width() / designWidth, frameSize.height() / designHeight);
 }
 
-void paintMotion(QPainter &painter, const QSize &frameSize, double t)
+void paintMotion(QPainter &painter, const QSize &frameSize, double t, const QRegion &exposed)
 {
+    const QTransform toFrame = designToFrame(frameSize);
     painter.save();
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
-    const QTransform scale = designToFrame(frameSize);
-    painter.scale(scale.m11(), scale.m22());
-    for (int i = 0; i < glowParticleCount; ++i)
-        paintGlowParticle(painter, glowParticle(i, t));
-    for (int i = 0; i < steamStrokeCount; ++i)
-        paintSteamStroke(painter, steamStroke(i, t));
+    painter.scale(toFrame.m11(), toFrame.m22());
+    // A shape that cannot tint an exposed pixel would only cost its setup.
+    for (int i = 0; i < glowParticleCount; ++i) {
+        const GlowParticle particle = glowParticle(i, t);
+        if (exposed.intersects(pixelsUnder(toFrame, glowParticleRect(particle))))
+            paintGlowParticle(painter, particle);
+    }
+    for (int i = 0; i < steamStrokeCount; ++i) {
+        const SteamStroke stroke = steamStroke(i, t);
+        if (exposed.intersects(pixelsUnder(toFrame, steamBounds(stroke))))
+            paintSteamStroke(painter, stroke);
+    }
     painter.restore();
+}
+
+QRegion motionRegion(const QSize &frameSize, double t)
+{
+    const QTransform toFrame = designToFrame(frameSize);
+    QRegion region;
+    for (int i = 0; i < glowParticleCount; ++i)
+        region += pixelsUnder(toFrame, glowParticleRect(glowParticle(i, t)));
+    for (int i = 0; i < steamStrokeCount; ++i)
+        region += pixelsUnder(toFrame, steamBounds(steamStroke(i, t)));
+    return region;
 }

@@ -6,6 +6,7 @@
 #include <QTransform>
 
 class QPainter;
+class QRegion;
 class QSize;
 
 // The motion over the background picture is designed on a 960 x 640 canvas and
@@ -46,8 +47,14 @@ QRect pictureTarget(const QSize &frameSize);
 // Maps design units onto a frame of the given size.
 QTransform designToFrame(const QSize &frameSize);
 
-// Draws every particle and stroke of time t only where the painter's device is
-// already covered, leaving its alpha as it was.
-void paintMotion(QPainter &painter, const QSize &frameSize, double t);
+// Draws every particle and stroke of time t that reaches the exposed pixels, and
+// only where the painter's device is already covered, leaving its alpha as it was.
+void paintMotion(QPainter &painter, const QSize &frameSize, double t, const QRegion &exposed);
+
+// The pixels of a frame of the given size that the motion of time t may touch:
+// each particle's and each stroke's box, with the pen and the antialiased edge.
+// Where neither this region of the shown time nor that of the next differs, the
+// two frames are identical.
+QRegion motionRegion(const QSize &frameSize, double t);
 
 #endif // BACKGROUNDMOTION_H

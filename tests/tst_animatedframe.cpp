@@ -6,6 +6,7 @@
 
 #include <QPainter>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -21,12 +22,14 @@ public:
         : DwynAnimatedFrame(parent)
     { }
 
+    using DwynAnimatedFrame::advanceTo;
+
     QImage frameAt(double t, const QColor &underneath = Qt::transparent)
     {
         QImage image(size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(underneath);
         QPainter painter(&image);
-        paintFrame(painter, t);
+        paintFrame(painter, t, rect());
         return image;
     }
 
@@ -49,7 +52,7 @@ QImage expectedFrame(
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
     painter.drawPixmap(pictureRect, QPixmap(picturePath));
-    paintMotion(painter, size, t);
+    paintMotion(painter, size, t, QRect(QPoint(), size));
     return image;
 }
 
@@ -71,6 +74,32 @@ bool showAndAwaitPaint(QWidget *window, const ProbeFrame *frame)
 QTimer *repaintTimerOf(QWidget *frame)
 {
     return frame->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// What the window system was last given to show: the window's backing store,
+// which keeps every pixel that no repaint has touched since.
+QImage shownOnScreen(QWidget *window)
+{
+    return window->screen()
+        ->grabWindow(window->winId())
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QImage wholeWindowPaint(QWidget *window)
+{
+    return window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+QPoint firstDifference(const QImage &a, const QImage &b)
+{
+    for (int y = 0; y < a.height(); ++y) {
+        for (int x = 0; x < a.width(); ++x) {
+            if (a.pixel(x, y) != b.pixel(x, y))
+                return QPoint(x, y);
+        }
+    }
+    return QPoint(-1, -1);
 }
 
 // Remembers which widget a mouse press was finally delivered to.
@@ -105,8 +134,10 @@ private slots:
     void nothingShowsOverThePicturesTransparentMargins_data();
     void nothingShowsOverThePicturesTransparentMargins();
     void visibleFrameKeepsAskingForRepaints();
-    void hiddenFrameAsksForNoRepaint_data();
-    void hiddenFrameAsksForNoRepaint();
+    void partialRepaintsShowWhatAWholeFramePaintWould_data();
+    void partialRepaintsShowWhatAWholeFramePaintWould();
+    void hiddenFrameStandsStillUntilShownAgain_data();
+    void hiddenFrameStandsStillUntilShownAgain();
     void pressOverTheBareBackgroundReachesTheCentralWidget();
     void missingPictureMakesEveryPaintEmptyAndAlike();
 };
@@ -265,7 +296,50 @@ void TestAnimatedFrame::visibleFrameKeepsAskingForRepaints()
     QTRY_VERIFY(frame->painted);
 }
 
-void TestAnimatedFrame::hiddenFrameAsksForNoRepaint_data()
+void TestAnimatedFrame::partialRepaintsShowWhatAWholeFramePaintWould_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<double>("start");
+
+    // 240 ticks are 9.6 s: the steam's slower sway (2 pi / 0.7 s) comes full
+    // circle, and every particle that climbs in under 9.6 s wraps to the bottom.
+    QTest::newRow("960 x 640") << QSize(960, 640) << 100.0;
+    QTest::newRow("480 x 320, motion at half scale") << QSize(480, 320) << 31.7;
+}
+
+void TestAnimatedFrame::partialRepaintsShowWhatAWholeFramePaintWould()
+{
+    QFETCH(QSize, size);
+    QFETCH(double, start);
+
+    // Every repaint starts from the window's own background, as the launcher's
+    // starts from cleared pixels, so nothing of an earlier frame shows through.
+    QWidget window;
+    window.resize(size);
+    auto *frame = new ProbeFrame(&window);
+    // The test sets the pace and the moments; the clock would only race it.
+    repaintTimerOf(frame)->stop();
+    frame->advanceTo(start);
+    QVERIFY(showAndAwaitPaint(&window, frame));
+
+    for (int tick = 1; tick <= 240; ++tick) {
+        frame->painted = false;
+        frame->advanceTo(start + tick * 0.04);
+        QVERIFY(QTest::qWaitFor([frame] { return frame->painted; }));
+
+        const QImage shown = shownOnScreen(&window);
+        const QImage whole = wholeWindowPaint(&window);
+        if (shown != whole) {
+            const QPoint at = firstDifference(shown, whole);
+            QFAIL(qPrintable(QStringLiteral("tick %1 left pixel (%2, %3) stale")
+                                 .arg(tick)
+                                 .arg(at.x())
+                                 .arg(at.y())));
+        }
+    }
+}
+
+void TestAnimatedFrame::hiddenFrameStandsStillUntilShownAgain_data()
 {
     QTest::addColumn<bool>("hideWindow");
 
@@ -273,7 +347,7 @@ void TestAnimatedFrame::hiddenFrameAsksForNoRepaint_data()
     QTest::newRow("window hidden") << true;
 }
 
-void TestAnimatedFrame::hiddenFrameAsksForNoRepaint()
+void TestAnimatedFrame::hiddenFrameStandsStillUntilShownAgain()
 {
     QFETCH(bool, hideWindow);
 
@@ -286,10 +360,14 @@ void TestAnimatedFrame::hiddenFrameAsksForNoRepaint()
         window.hide();
     else
         frame->hide();
+    // A grab paints the moment the frame last moved on to, so ticks that moved
+    // it while hidden would show as two different grabs.
     QSignalSpy ticks(repaintTimerOf(frame), &QTimer::timeout);
+    const QImage hidden = frame->grab().toImage();
     frame->painted = false;
     QTRY_VERIFY(ticks.count() >= 3);
     QVERIFY(!frame->painted);
+    QCOMPARE(frame->grab().toImage(), hidden);
 
     // Once shown again it animates on from the clock, driven by the same timer.
     if (hideWindow) {
@@ -298,7 +376,9 @@ void TestAnimatedFrame::hiddenFrameAsksForNoRepaint()
     } else {
         frame->show();
     }
-    QTRY_VERIFY(frame->painted);
+    ticks.clear();
+    QTRY_VERIFY(ticks.count() >= 1);
+    QVERIFY(frame->grab().toImage() != hidden);
     frame->painted = false;
     QTRY_VERIFY(frame->painted);
 }

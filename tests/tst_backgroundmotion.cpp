@@ -16,7 +16,7 @@ QImage motionOver(const QImage &destination, double t)
     QImage image = destination;
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
-    paintMotion(painter, image.size(), t);
+    paintMotion(painter, image.size(), t, image.rect());
     return image;
 }
 
