@@ -1,0 +1,85 @@
+#!/usr/bin/env bash
+# What the launcher costs while it just sits on the desktop: each launcher given
+# runs on an X server of its own, untouched, and its utime + stime are read from
+# /proc over fixed spans after a warm-up. Prints the median and spread (min..max)
+# as a share of one core. Several launchers (say, an older build beside the
+# current one) are measured span by span in turn, so a busy machine weighs on
+# them alike.
+#
+#   bench/idle_cpu.sh [LAUNCHER...]    default: build/norvelle-launcher
+#   IDLE_SPANS=5 IDLE_SPAN_SECONDS=20 IDLE_WARMUP_SECONDS=5
+#
+# Needs Xvfb (package xvfb). A benchmark, not a test: it never fails on a figure.
+set -euo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+spans=${IDLE_SPANS:-5}
+span_seconds=${IDLE_SPAN_SECONDS:-20}
+warmup_seconds=${IDLE_WARMUP_SECONDS:-5}
+launchers=("$@")
+[ ${#launchers[@]} -gt 0 ] || launchers=("$root/build/norvelle-launcher")
+ticks_per_second=$(getconf CLK_TCK)
+
+pids=()
+cleanup()
+{
+    [ ${#pids[@]} -gt 0 ] && kill "${pids[@]}" 2>/dev/null
+    wait 2>/dev/null || true
+}
+trap cleanup EXIT
+
+free_display()
+{
+    local n=${1:-90}
+    while [ -e "/tmp/.X$n-lock" ] || [ -e "/tmp/.X11-unix/X$n" ]; do
+        n=$((n + 1))
+    done
+    echo "$n"
+}
+
+# utime + stime of a process, in clock ticks.
+cpu_ticks()
+{
+    # The command name may hold spaces; the fields after its closing ")" do not.
+    local stat
+    stat=$(<"/proc/$1/stat")
+    stat=${stat##*) }
+    read -r -a fields <<<"$stat"
+    echo $((fields[11] + fields[12]))
+}
+
+launcher_pids=()
+display=89
+for launcher in "${launchers[@]}"; do
+    display=$(free_display $((display + 1)))
+    Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    pids+=($!)
+    for _ in $(seq 100); do
+        [ -e "/tmp/.X11-unix/X$display" ] && break
+        sleep 0.05
+    done
+    DISPLAY=":$display" "$launcher" >/dev/null 2>&1 &
+    pids+=($!)
+    launcher_pids+=($!)
+done
+sleep "$warmup_seconds"
+
+declare -A shares
+for span in $(seq "$spans"); do
+    for index in "${!launchers[@]}"; do
+        pid=${launcher_pids[$index]}
+        before=$(cpu_ticks "$pid")
+        sleep "$span_seconds"
+        after=$(cpu_ticks "$pid")
+        shares[$index]+="$(awk -v t=$((after - before)) -v hz="$ticks_per_second" \
+            -v s="$span_seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }') "
+    done
+done
+
+for index in "${!launchers[@]}"; do
+    # shellcheck disable=SC2086
+    sorted=$(printf '%s\n' ${shares[$index]} | sort -g)
+    median=$(sed -n "$(((spans + 1) / 2))p" <<<"$sorted")
+    printf '%s: median %s %% of one core, spread %s..%s %% (%d spans of %d s: %s)\n' \
+        "${launchers[$index]}" "$median" "$(head -n1 <<<"$sorted")" "$(tail -n1 <<<"$sorted")" \
+        "$spans" "$span_seconds" "${shares[$index]% }"
+done
