@@ -1,8 +1,8 @@
+#include "launcherfixture.h"
+
 #include "app/startup.h"
 #include "launcher/animatedframe.h"
 #include "launcher/backgroundmotion.h"
-#include "launcher/demowindow.h"
-#include "ui_updater.h"
 
 #include <QPainter>
 #include <QScopeGuard>
@@ -150,16 +150,15 @@ void TestAnimatedFrame::initTestCase()
 
 void TestAnimatedFrame::installedFrameLiesBeneathTheWholeFormAndTakesNoInput()
 {
-    DemoWindow window;
-    Ui_Updater ui;
-    setupLauncher(&window, &ui);
+    Launcher launcher;
+    QWidget *central = launcher.ui.centralWidget;
 
-    auto *frame = window.findChild<DwynAnimatedFrame *>(QStringLiteral("dwynAnimatedFrame"));
+    auto *frame
+        = launcher.window.findChild<DwynAnimatedFrame *>(QStringLiteral("dwynAnimatedFrame"));
     QVERIFY(frame);
-    QCOMPARE(frame->parentWidget(), ui.centralWidget);
+    QCOMPARE(frame->parentWidget(), central);
     QCOMPARE(frame->geometry(), QRect(0, 0, 960, 640));
-    QCOMPARE(ui.centralWidget->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)
-                 .constFirst(),
+    QCOMPARE(central->findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly).constFirst(),
         frame);
     QVERIFY(frame->testAttribute(Qt::WA_TransparentForMouseEvents));
     QVERIFY(frame->testAttribute(Qt::WA_NoSystemBackground));
@@ -385,10 +384,9 @@ void TestAnimatedFrame::hiddenFrameStandsStillUntilShownAgain()
 
 void TestAnimatedFrame::pressOverTheBareBackgroundReachesTheCentralWidget()
 {
-    DemoWindow window;
-    Ui_Updater ui;
-    setupLauncher(&window, &ui);
-    QWidget *central = ui.centralWidget;
+    Launcher launcher;
+    DemoWindow &window = launcher.window;
+    QWidget *central = launcher.ui.centralWidget;
     auto *frame = central->findChild<QWidget *>(QStringLiteral("dwynAnimatedFrame"));
     QVERIFY(frame);
 

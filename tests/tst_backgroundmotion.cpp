@@ -47,10 +47,10 @@ class TestBackgroundMotion : public QObject
     Q_OBJECT
 
 private slots:
-    void particlesAtTimeZeroSitWhereDesigned_data();
-    void particlesAtTimeZeroSitWhereDesigned();
-    void steamStrokesAtTimeZeroFollowTheirDesignedCurves_data();
-    void steamStrokesAtTimeZeroFollowTheirDesignedCurves();
+    void particlesSitWhereDesigned_data();
+    void particlesSitWhereDesigned();
+    void steamStrokesFollowTheirDesignedCurves_data();
+    void steamStrokesFollowTheirDesignedCurves();
     void particleBaseXStepsBy73AndWrapsWithin435_data();
     void particleBaseXStepsBy73AndWrapsWithin435();
     void particlesStayInTheirBandAndAlphasInRangeAtAnyTime_data();
@@ -63,30 +63,36 @@ private slots:
     void motionShowsOnlyWhereTheDestinationIsCovered();
 };
 
-void TestBackgroundMotion::particlesAtTimeZeroSitWhereDesigned_data()
+void TestBackgroundMotion::particlesSitWhereDesigned_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<double>("t");
     QTest::addColumn<QPointF>("centre");
     QTest::addColumn<double>("radius");
     QTest::addColumn<int>("innerAlpha");
     QTest::addColumn<int>("middleAlpha");
 
-    QTest::newRow("particle 0 starts its climb unseen") << 0 << QPointF(475, 427) << 5.6 << 0 << 0;
+    QTest::newRow("particle 0 starts its climb unseen")
+        << 0 << 0.0 << QPointF(475, 427) << 5.6 << 0 << 0;
     QTest::newRow("particle 1 glows mid-climb")
-        << 1 << QPointF(555.5732, 201.43) << 7.8 << 91 << 56;
+        << 1 << 0.0 << QPointF(555.5732, 201.43) << 7.8 << 91 << 56;
     QTest::newRow("particle 5 is faint near the bottom")
-        << 5 << QPointF(831.3697, 394.15) << 10.0 << 6 << 3;
+        << 5 << 0.0 << QPointF(831.3697, 394.15) << 10.0 << 6 << 3;
+    // Later on, climb speed, sway and twinkle have each moved it on by their own rate.
+    QTest::newRow("particle 3 after 12.5 s")
+        << 3 << 12.5 << QPointF(690.0835, 270.415) << 5.6 << 102 << 63;
 }
 
-void TestBackgroundMotion::particlesAtTimeZeroSitWhereDesigned()
+void TestBackgroundMotion::particlesSitWhereDesigned()
 {
     QFETCH(int, index);
+    QFETCH(double, t);
     QFETCH(QPointF, centre);
     QFETCH(double, radius);
     QFETCH(int, innerAlpha);
     QFETCH(int, middleAlpha);
 
-    const GlowParticle particle = glowParticle(index, 0.0);
+    const GlowParticle particle = glowParticle(index, t);
     QVERIFY2(fuzzyEqual(particle.centre, centre),
         qPrintable(QStringLiteral("centre (%1, %2)")
                        .arg(particle.centre.x(), 0, 'f', 4)
@@ -96,33 +102,38 @@ void TestBackgroundMotion::particlesAtTimeZeroSitWhereDesigned()
     QCOMPARE(particle.middleAlpha, middleAlpha);
 }
 
-void TestBackgroundMotion::steamStrokesAtTimeZeroFollowTheirDesignedCurves_data()
+void TestBackgroundMotion::steamStrokesFollowTheirDesignedCurves_data()
 {
     QTest::addColumn<int>("index");
+    QTest::addColumn<double>("t");
     QTest::addColumn<QPointF>("start");
     QTest::addColumn<QPointF>("firstControl");
     QTest::addColumn<QPointF>("secondControl");
     QTest::addColumn<QPointF>("end");
     QTest::addColumn<int>("penAlpha");
 
-    QTest::newRow("stroke 0") << 0 << QPointF(608, 157) << QPointF(587, 137) << QPointF(628, 118)
-                              << QPointF(607, 96) << 38;
-    QTest::newRow("stroke 1") << 1 << QPointF(611, 157) << QPointF(593.7318, 137)
+    QTest::newRow("stroke 0") << 0 << 0.0 << QPointF(608, 157) << QPointF(587, 137)
+                              << QPointF(628, 118) << QPointF(607, 96) << 38;
+    QTest::newRow("stroke 1") << 1 << 0.0 << QPointF(611, 157) << QPointF(593.7318, 137)
                               << QPointF(635.5732, 118) << QPointF(611, 96) << 49;
-    QTest::newRow("stroke 2") << 2 << QPointF(614, 157) << QPointF(594.2744, 137)
+    QTest::newRow("stroke 2") << 2 << 0.0 << QPointF(614, 157) << QPointF(594.2744, 137)
                               << QPointF(636.1837, 118) << QPointF(615, 96) << 50;
+    // The two control points sway at their own rates.
+    QTest::newRow("stroke 1 after 2.5 s") << 1 << 2.5 << QPointF(611, 157) << QPointF(584.1937, 137)
+                                          << QPointF(631.4349, 118) << QPointF(611, 96) << 33;
 }
 
-void TestBackgroundMotion::steamStrokesAtTimeZeroFollowTheirDesignedCurves()
+void TestBackgroundMotion::steamStrokesFollowTheirDesignedCurves()
 {
     QFETCH(int, index);
+    QFETCH(double, t);
     QFETCH(QPointF, start);
     QFETCH(QPointF, firstControl);
     QFETCH(QPointF, secondControl);
     QFETCH(QPointF, end);
     QFETCH(int, penAlpha);
 
-    const SteamStroke stroke = steamStroke(index, 0.0);
+    const SteamStroke stroke = steamStroke(index, t);
     QVERIFY(fuzzyEqual(stroke.start, start));
     QVERIFY(fuzzyEqual(stroke.firstControl, firstControl));
     QVERIFY(fuzzyEqual(stroke.secondControl, secondControl));
