@@ -105,7 +105,7 @@ int main(int argc, char *argv[])
     QWidget parent;
     parent.resize(frameSize);
     auto *frame = new TickingFrame(&parent);
-    auto *clockFrame = new DwynAnimatedFrame(&parent);
+    auto *stillFrame = new DwynAnimatedFrame(&parent);
 
     // The real path: a translucent top-level window, its backing store cleared
     // and the frame painted into it, as on every tick of the repaint timer.
@@ -146,8 +146,8 @@ int main(int argc, char *argv[])
         [&] { frame->render(&frameImage); }, {}});
     measurements.push_back({QStringLiteral("frame: repaint through the backing store"),
         [&] { shownFrame->repaint(); }, {}});
-    measurements.push_back({QStringLiteral("frame: back-to-back paints on the clock"),
-        [&] { clockFrame->render(&frameImage); }, {}});
+    measurements.push_back({QStringLiteral("frame: one moment painted again"),
+        [&] { stillFrame->render(&frameImage); }, {}});
     measurements.push_back({QStringLiteral("stretching the picture on every paint"),
         [&] {
             QPainter painter(&stretchedImage);
@@ -165,6 +165,14 @@ int main(int argc, char *argv[])
         {}});
     measurements.push_back({QStringLiteral("whole launcher repainted per tick"),
         [&] { launcherFrame->repaint(); }, {}});
+    double shown = t;
+    measurements.push_back({QStringLiteral("launcher tick: only what moved"),
+        [&] {
+            const double next = shown + 0.04;
+            launcherFrame->repaint(motionRegion(frameSize, shown) + motionRegion(frameSize, next));
+            shown = next;
+        },
+        {}});
     measure(measurements);
 
     const double floor = measurements.front().median();
