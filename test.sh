@@ -13,9 +13,9 @@ norvelle_build build || exit 1
 status=$?
 
 norvelle_build build-asan -DNORVELLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exit 1
-# Full stacks on malloc let leak suppressions match the library that really
-# allocated, at some cost in speed.
-export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:detect_odr_violation=0
+# Full, deep stacks on malloc let leak suppressions match the library call that
+# really allocated (QtWebKit's lie some 30 frames down), at some cost in speed.
+export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=64:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$NORVELLE_ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 (cd "$NORVELLE_ROOT/build-asan" && ctest --output-on-failure --parallel "$(nproc)" --label-exclude bench)

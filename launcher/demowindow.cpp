@@ -44,11 +44,11 @@ bool DemoWindow::eventFilter(QObject *watched, QEvent *event)
     if (!watched || !watched->isWidgetType() || static_cast<QWidget *>(watched)->window() != this)
         return false;
 
+    const auto *mouse = static_cast<QMouseEvent *>(event);
     if (type == QEvent::MouseButtonRelease)
         m_dragging = false;
 
     if (type == QEvent::MouseMove && m_dragging) {
-        auto *mouse = static_cast<QMouseEvent *>(event);
         if (mouse->buttons() & Qt::LeftButton) {
             move(mouse->globalPos() - m_dragOffset);
             return true;
@@ -56,8 +56,7 @@ bool DemoWindow::eventFilter(QObject *watched, QEvent *event)
         m_dragging = false;
     }
 
-    if (type == QEvent::MouseButtonPress
-        && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton
+    if (type == QEvent::MouseButtonPress && mouse->button() == Qt::LeftButton
         && !qobject_cast<QAbstractButton *>(watched) && !isWebView(watched)) {
         // The web view's own viewport children must keep their presses, or links die.
         for (QObject *object = watched; object && object != this; object = object->parent()) {
@@ -65,7 +64,7 @@ bool DemoWindow::eventFilter(QObject *watched, QEvent *event)
                 return false;
         }
         m_dragging = true;
-        m_dragOffset = static_cast<QMouseEvent *>(event)->globalPos() - frameGeometry().topLeft();
+        m_dragOffset = mouse->globalPos() - frameGeometry().topLeft();
         return true;
     }
 

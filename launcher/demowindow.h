@@ -13,6 +13,7 @@ public:
     DemoWindow();
     ~DemoWindow() override;
 
+protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -1,5 +1,6 @@
 #include "launcher/interactions.h"
 
+#include "launcher/newspage.h"
 #include "launcher/optionsdialog.h"
 #include "launcher/toasts.h"
 #include "launcher/updatecycle.h"
@@ -9,54 +10,31 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QUrl>
-#include <QWebFrame>
-#include <QWebPage>
 #include <QWebView>
-
-QString newsHtml()
-{
-    return QStringLiteral(
-        "<html><head><meta charset='utf-8'><style>"
-        "body{margin:0;background:#101a1b;color:#ead9b8;font:12px Tahoma;}"
-        "a{display:block;padding:9px 8px;color:#e4d5b5;text-decoration:none;border-bottom:1px "
-        "solid #38433c;}"
-        "a:hover{background:#36483e;color:#fff0c0;}"
-        "small{float:right;color:#9ca99d;font-size:10px;}"
-        "b{color:#d5b879;margin-right:6px;}"
-        "p{margin:7px 8px;color:#8c9c91;font-size:10px;}"
-        "</style></head><body>"
-        "<a href='demo:news1'><small>08/11</small><b>◆</b>Khai mở tính năng Liên Đấu</a>"
-        "<a href='demo:news2'><small>08/11</small><b>◆</b>Lịch Công Thành Chiến tuần này</a>"
-        "<a href='demo:news3'><small>07/11</small><b>◆</b>Quà tặng tân thủ · Giftcode</a>"
-        "<a href='demo:news4'><small>06/11</small><b>◆</b>Hướng dẫn tải và cài đặt</a>"
-        "<p>DEMO GIAO DIỆN · Không kết nối máy chủ</p>"
-        "</body></html>");
-}
 
 namespace {
 
 void themeButtons(QWidget *window, Ui_Updater *ui, const QString &accent)
 {
     const QString startSheet = QStringLiteral(
-        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #f5d88e,stop:.48 "
-        "#d7a74f,stop:1 #9e6c25);color:#24180d;border:1px solid #f1d393;font:bold 16px "
-        "Tahoma;padding:2px;} QPushButton:hover{background:#ffe6a3;border:2px solid #fff0c0;} "
+        "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,"
+        "stop:0 #f5d88e,stop:.48 #d7a74f,stop:1 #9e6c25);"
+        "color:#24180d;border:1px solid #f1d393;font:bold 16px Tahoma;padding:2px;} "
+        "QPushButton:hover{background:#ffe6a3;border:2px solid #fff0c0;} "
         "QPushButton:pressed{background:#aa7432;padding-top:5px;} "
         "QPushButton:disabled{background:#635641;color:#a69a80;}");
-    const QString pushSheet
-        = QStringLiteral("QPushButton{background:#182323;color:%1;border:1px solid "
-                         "#9e8252;font:bold 11px Tahoma;} QPushButton:hover{background:#465044;"
-                         "border:1px solid %2;color:white;} "
-                         "QPushButton:pressed{background:#0b1417;padding-top:3px;}")
-              .arg(QStringLiteral("#f4dfb3"), accent);
-    const QString radioSheet
-        = QStringLiteral("QRadioButton{color:#e0d4b8;background:transparent;font:10px "
-                         "Tahoma;spacing:5px;} QRadioButton::indicator{width:11px;height:11px;"
-                         "border:1px solid #a88b52;border-radius:6px;background:#142020;} "
-                         "QRadioButton::indicator:checked{background:%1;} "
-                         "QRadioButton:hover{color:white;}")
-              .arg(accent);
+    const QString pushSheet = QStringLiteral(
+        "QPushButton{background:#182323;color:%1;border:1px solid #9e8252;font:bold 11px Tahoma;} "
+        "QPushButton:hover{background:#465044;border:1px solid %2;color:white;} "
+        "QPushButton:pressed{background:#0b1417;padding-top:3px;}")
+                                  .arg(QStringLiteral("#f4dfb3"), accent);
+    const QString radioSheet = QStringLiteral(
+        "QRadioButton{color:#e0d4b8;background:transparent;font:10px Tahoma;spacing:5px;} "
+        "QRadioButton::indicator{width:11px;height:11px;"
+        "border:1px solid #a88b52;border-radius:6px;background:#142020;} "
+        "QRadioButton::indicator:checked{background:%1;} "
+        "QRadioButton:hover{color:white;}")
+                                   .arg(accent);
     const QString tooltip = QStringLiteral("Nhấn để trải nghiệm mô phỏng giao diện");
 
     const auto pushButtons = window->findChildren<QPushButton *>();
@@ -74,16 +52,6 @@ void themeButtons(QWidget *window, Ui_Updater *ui, const QString &accent)
         radio->setCursor(QCursor(Qt::PointingHandCursor));
         radio->setStyleSheet(radioSheet);
     }
-}
-
-void fillNewsPanel(QWebView *webView)
-{
-    webView->setHtml(newsHtml(), QUrl());
-    // Links only raise a toast; the panel never navigates.
-    webView->page()->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
-    QWebFrame *frame = webView->page()->mainFrame();
-    frame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);
-    frame->setScrollBarPolicy(Qt::Horizontal, Qt::ScrollBarAlwaysOff);
 }
 
 } // namespace
@@ -105,7 +73,7 @@ void setupInteractions(QWidget *window, Ui_Updater *ui, const QString &accent)
     QObject::connect(timer, &QObject::destroyed, deleteTickCounter(counter));
     const std::function<void()> advance = advanceDemoProgress(ui, counter);
     QObject::connect(timer, &QTimer::timeout, advance);
-    timer->start(DemoTickIntervalMs);
+    timer->start(demoTickIntervalMs);
     // The form's placeholder status texts must never be seen.
     advance();
 

@@ -10,7 +10,4 @@ class Ui_Updater;
 // news panel, the simulated update and every signal's handler.
 void setupInteractions(QWidget *window, Ui_Updater *ui, const QString &accent);
 
-// The news panel's page: four "demo:" links and a closing note.
-QString newsHtml();
-
 #endif // INTERACTIONS_H

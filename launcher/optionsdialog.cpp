@@ -32,9 +32,10 @@ std::function<void()> openOptionsDialog(QWidget *window)
         layout.addWidget(&okButton);
 
         QObject::connect(&okButton, &QAbstractButton::clicked, &dialog, &QDialog::accept);
-        dialog.setStyleSheet(QStringLiteral(
-            "QDialog{background:#182426;} QLabel,QCheckBox{color:#ecdbb2;padding:8px;} "
-            "QPushButton{padding:10px;background:#b98c42;color:#181a16;}"));
+        dialog.setStyleSheet(
+            QStringLiteral("QDialog{background:#182426;} "
+                           "QLabel,QCheckBox{color:#ecdbb2;padding:8px;} "
+                           "QPushButton{padding:10px;background:#b98c42;color:#181a16;}"));
         dialog.exec();
     };
 }

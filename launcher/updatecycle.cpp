@@ -9,11 +9,11 @@
 
 namespace {
 
-constexpr int CycleLength = 330;
-constexpr int DownloadStart = 20;
-constexpr int VerifyStart = 200;
-constexpr int ReadyStart = 225;
-constexpr int TicksPerPackage = 45;
+constexpr int cycleLength = 330;
+constexpr int downloadStart = 20;
+constexpr int verifyStart = 200;
+constexpr int readyStart = 225;
+constexpr int ticksPerPackage = 45;
 
 QString packageName(int phase)
 {
@@ -24,30 +24,30 @@ QString packageName(int phase)
         QStringLiteral("sound/battle.pak"),
     };
     // Counted from the start of the cycle, not of the download stage.
-    return packages.at(phase / TicksPerPackage % packages.size());
+    return packages.at(phase / ticksPerPackage % packages.size());
 }
 
 QString firstStatusLine(int phase)
 {
-    if (phase < DownloadStart)
+    if (phase < downloadStart)
         return QStringLiteral("Đang kết nối máy chủ cập nhật…");
-    if (phase < VerifyStart)
+    if (phase < verifyStart)
         return QStringLiteral("Đang tải: %1").arg(packageName(phase));
-    if (phase < ReadyStart)
+    if (phase < readyStart)
         return QStringLiteral("Đang kiểm tra dữ liệu…");
     return QStringLiteral("Cập nhật hoàn tất · Sẵn sàng vào game");
 }
 
 QString secondStatusLine(int phase, int total)
 {
-    if (phase < DownloadStart)
+    if (phase < downloadStart)
         return QStringLiteral("Đang kiểm tra phiên bản client");
-    if (phase < VerifyStart) {
+    if (phase < verifyStart) {
         const double speed = (phase % 32) / 10.0 + 8.4;
         // Plain (not %L) markers: the decimal point stays a point in every locale.
         return QStringLiteral("%1%  ·  %2 MB/s  ·  DEMO").arg(total).arg(speed, 0, 'f', 1);
     }
-    if (phase < ReadyStart)
+    if (phase < readyStart)
         return QStringLiteral("Xác minh tập tin hoàn tất");
     return QStringLiteral("Bản trình diễn · Kéo nền để di chuyển");
 }
@@ -57,7 +57,7 @@ QString secondStatusLine(int phase, int total)
 std::function<void()> advanceDemoProgress(Ui_Updater *ui, int *counter)
 {
     return [ui, counter] {
-        const int phase = *counter % CycleLength;
+        const int phase = *counter % cycleLength;
         const int total = std::min(phase / 2, 100);
         ui->downloadProgress_Total->setValue(total);
         ui->downloadProgress_Current->setValue(total == 100 ? 100 : phase * 7 % 101);
@@ -73,7 +73,7 @@ std::function<void()> restartDemoProgress(
 {
     return [counter, timer, advance] {
         *counter = 0;
-        timer->start(DemoTickIntervalMs);
+        timer->start(demoTickIntervalMs);
         advance();
     };
 }

@@ -8,7 +8,7 @@
 class QTimer;
 class Ui_Updater;
 
-constexpr int DemoTickIntervalMs = 90;
+constexpr int demoTickIntervalMs = 90;
 
 // The simulated update: a 330-tick cycle whose every value derives from the
 // tick counter alone. Each factory returns a handler that holds only the

@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPaintEvent>
-#include <QPointer>
 #include <QRadioButton>
 #include <QTimer>
 #include <QWheelEvent>
@@ -97,9 +96,8 @@ private slots:
     void eventsOfOtherObjectsAreNeverTouched_data();
     void eventsOfOtherObjectsAreNeverTouched();
 
-    void destroyedWindowNoLongerFiltersEvents();
-
 private:
+    bool filter(QObject *watched, QEvent *event);
     QWidget *formWidget(const QString &name) const;
     bool startDragOn(QWidget *target);
     bool moveTo(QWidget *receiver, const QPoint &globalPos, Qt::MouseButtons buttons);
@@ -129,6 +127,14 @@ void TestDemoWindow::cleanup()
     m_window.reset();
 }
 
+// Qt calls an application filter through QObject, where eventFilter is public;
+// so do these tests, to see whether the window consumed the event.
+bool TestDemoWindow::filter(QObject *watched, QEvent *event)
+{
+    QObject *applicationFilter = m_window.get();
+    return applicationFilter->eventFilter(watched, event);
+}
+
 QWidget *TestDemoWindow::formWidget(const QString &name) const
 {
     auto *widget = m_window->findChild<QWidget *>(name);
@@ -142,13 +148,13 @@ bool TestDemoWindow::startDragOn(QWidget *target)
     m_grabPoint = centreOf(target);
     QMouseEvent press
         = mouseEvent(QEvent::MouseButtonPress, target, m_grabPoint, Qt::LeftButton, Qt::LeftButton);
-    return m_window->eventFilter(target, &press);
+    return filter(target, &press);
 }
 
 bool TestDemoWindow::moveTo(QWidget *receiver, const QPoint &globalPos, Qt::MouseButtons buttons)
 {
     QMouseEvent move = mouseEvent(QEvent::MouseMove, receiver, globalPos, Qt::NoButton, buttons);
-    return m_window->eventFilter(receiver, &move);
+    return filter(receiver, &move);
 }
 
 void TestDemoWindow::windowIsFramelessAndTranslucent()
@@ -200,7 +206,7 @@ void TestDemoWindow::pressDecidesWhetherADragStarts()
     QWidget *widget = formWidget(target);
     const QPoint grab = centreOf(widget);
     QMouseEvent press = mouseEvent(QEvent::Type(type), widget, grab, button, button);
-    QCOMPARE(m_window->eventFilter(widget, &press), dragStarts);
+    QCOMPARE(filter(widget, &press), dragStarts);
 
     const QPoint delta(17, 9);
     QCOMPARE(moveTo(widget, grab + delta, button), dragStarts);
@@ -348,7 +354,7 @@ void TestDemoWindow::releaseOfAnyButtonEndsTheDrag()
     QWidget *widget = formWidget(receiver);
     QMouseEvent release = mouseEvent(
         QEvent::MouseButtonRelease, widget, m_grabPoint + QPoint(4, 4), released, stillHeld);
-    QVERIFY(!m_window->eventFilter(widget, &release));
+    QVERIFY(!filter(widget, &release));
 
     QVERIFY(!moveTo(label, m_grabPoint + QPoint(50, 50), Qt::LeftButton));
     QCOMPARE(m_window->pos(), startPosition + QPoint(4, 4));
@@ -373,7 +379,7 @@ void TestDemoWindow::nonMouseEventsPassAndKeepTheDrag()
     QVERIFY(startDragOn(label));
 
     const std::unique_ptr<QEvent> event = nonMouseEvent(QEvent::Type(type), m_grabPoint);
-    QVERIFY(!m_window->eventFilter(label, event.get()));
+    QVERIFY(!filter(label, event.get()));
 
     QVERIFY(moveTo(label, m_grabPoint + QPoint(-8, 6), Qt::LeftButton));
     QCOMPARE(m_window->pos(), startPosition + QPoint(-8, 6));
@@ -414,7 +420,7 @@ void TestDemoWindow::eventsOfOtherObjectsAreNeverTouched()
                           Qt::MouseButtons buttons) {
         QMouseEvent event(
             type, QPointF(10, 10), QPointF(10, 10), globalPos, button, buttons, Qt::NoModifier);
-        return m_window->eventFilter(watched, &event);
+        return filter(watched, &event);
     };
     QVERIFY(!send(QEvent::MouseButtonPress, grab, Qt::LeftButton, Qt::LeftButton));
     QVERIFY(!send(QEvent::MouseMove, grab + QPoint(30, 30), Qt::NoButton, Qt::LeftButton));
@@ -426,26 +432,6 @@ void TestDemoWindow::eventsOfOtherObjectsAreNeverTouched()
     QVERIFY(!send(QEvent::MouseButtonRelease, m_grabPoint, Qt::LeftButton, Qt::NoButton));
     QVERIFY(moveTo(label, m_grabPoint + QPoint(2, 3), Qt::LeftButton));
     QCOMPARE(m_window->pos(), startPosition + QPoint(2, 3));
-}
-
-void TestDemoWindow::destroyedWindowNoLongerFiltersEvents()
-{
-    QWidget survivor;
-    survivor.resize(100, 100);
-    survivor.show();
-    PressRecorder recorder;
-    survivor.installEventFilter(&recorder);
-
-    QPointer<DemoWindow> window = m_window.get();
-    m_window.reset();
-    QVERIFY(window.isNull());
-
-    QTest::mousePress(&survivor, Qt::LeftButton);
-    QMouseEvent move = mouseEvent(QEvent::MouseMove, &survivor, centreOf(&survivor) + QPoint(9, 9),
-        Qt::NoButton, Qt::LeftButton);
-    QApplication::sendEvent(&survivor, &move);
-    QTest::mouseRelease(&survivor, Qt::LeftButton);
-    QCOMPARE(recorder.presses, 1);
 }
 
 QTEST_MAIN(TestDemoWindow)

@@ -1,4 +1,5 @@
 #include "launcher/interactions.h"
+#include "launcher/newspage.h"
 #include "launcherfixture.h"
 
 #include <QAbstractButton>
@@ -17,27 +18,27 @@
 
 namespace {
 
-const QString StartSheet = QStringLiteral(
+const QString startSheet = QStringLiteral(
     "QPushButton{background:qlineargradient(x1:0,y1:0,x2:0,y2:1,stop:0 #f5d88e,stop:.48 "
     "#d7a74f,stop:1 #9e6c25);color:#24180d;border:1px solid #f1d393;font:bold 16px "
     "Tahoma;padding:2px;} QPushButton:hover{background:#ffe6a3;border:2px solid #fff0c0;} "
     "QPushButton:pressed{background:#aa7432;padding-top:5px;} "
     "QPushButton:disabled{background:#635641;color:#a69a80;}");
 // Themed with the accent "#123456", so a verbatim insertion can be told apart.
-const QString PushSheet = QStringLiteral(
+const QString pushSheet = QStringLiteral(
     "QPushButton{background:#182323;color:#f4dfb3;border:1px solid #9e8252;font:bold 11px "
     "Tahoma;} QPushButton:hover{background:#465044;border:1px solid #123456;color:white;} "
     "QPushButton:pressed{background:#0b1417;padding-top:3px;}");
-const QString RadioSheet = QStringLiteral(
+const QString radioSheet = QStringLiteral(
     "QRadioButton{color:#e0d4b8;background:transparent;font:10px Tahoma;spacing:5px;} "
     "QRadioButton::indicator{width:11px;height:11px;border:1px solid #a88b52;border-radius:6px;"
     "background:#142020;} QRadioButton::indicator:checked{background:#123456;} "
     "QRadioButton:hover{color:white;}");
-const QString Tooltip = QStringLiteral("Nhấn để trải nghiệm mô phỏng giao diện");
+const QString demoTooltip = QStringLiteral("Nhấn để trải nghiệm mô phỏng giao diện");
 
-const char *const ThemedPushButtons[] = {"btnStartGame", "btnStartStop", "btnExit", "btnHide",
+const char *const themedPushButtons[] = {"btnStartGame", "btnStartStop", "btnExit", "btnHide",
     "btnBatAuto", "btnOpenConfigDlg", "btnOpenAutoPK"};
-const char *const AllButtons[] = {"btnStartGame", "btnStartStop", "btnExit", "btnHide",
+const char *const allButtons[] = {"btnStartGame", "btnStartStop", "btnExit", "btnHide",
     "btnBatAuto", "btnOpenConfigDlg", "btnOpenAutoPK", "lblCurrentProcess", "lblTotalProcess",
     "rbtnResolution1024", "rbtnResolution800"};
 
@@ -105,13 +106,13 @@ void TestInteractions::wiringThemesEachButton_data()
     QTest::addColumn<QString>("sheet");
     QTest::addColumn<QString>("tooltip");
 
-    QTest::newRow("start button") << "btnStartGame" << StartSheet << Tooltip;
-    for (const char *name : ThemedPushButtons) {
+    QTest::newRow("start button") << "btnStartGame" << startSheet << demoTooltip;
+    for (const char *name : themedPushButtons) {
         if (qstrcmp(name, "btnStartGame") != 0)
-            QTest::newRow(name) << QString::fromLatin1(name) << PushSheet << Tooltip;
+            QTest::newRow(name) << QString::fromLatin1(name) << pushSheet << demoTooltip;
     }
-    QTest::newRow("radio 1024") << "rbtnResolution1024" << RadioSheet << QString();
-    QTest::newRow("radio 800") << "rbtnResolution800" << RadioSheet << QString();
+    QTest::newRow("radio 1024") << "rbtnResolution1024" << radioSheet << QString();
+    QTest::newRow("radio 800") << "rbtnResolution800" << radioSheet << QString();
 }
 
 void TestInteractions::wiringThemesEachButton()
@@ -154,7 +155,7 @@ void TestInteractions::barCaptionsAreLeftAsTheFormMadeThem()
 void TestInteractions::startUpKeepsEveryFormStyleSheet_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : AllButtons)
+    for (const char *name : allButtons)
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -172,7 +173,7 @@ void TestInteractions::startUpKeepsEveryFormStyleSheet()
 void TestInteractions::startUpKeepsTheWiringsCursorsAndTooltips_data()
 {
     QTest::addColumn<QString>("name");
-    for (const char *name : ThemedPushButtons)
+    for (const char *name : themedPushButtons)
         QTest::newRow(name) << QString::fromLatin1(name);
 }
 
@@ -183,7 +184,7 @@ void TestInteractions::startUpKeepsTheWiringsCursorsAndTooltips()
     Launcher launcher;
     QAbstractButton *themed = button(&launcher.window, name);
     QCOMPARE(themed->cursor().shape(), Qt::PointingHandCursor);
-    QCOMPARE(themed->toolTip(), Tooltip);
+    QCOMPARE(themed->toolTip(), demoTooltip);
 }
 
 void TestInteractions::newsPageIsTheFixedPrecomposedHtml()
@@ -256,7 +257,7 @@ void TestInteractions::demoTimerKeepsTheCycleGoing()
 
 void TestInteractions::counterIsFreedWhenTheWindowIsDestroyed()
 {
-    // The sanitizer build reports the counter if it is leaked or freed twice.
+    // Only the sanitizer build can fail this: it reports a leaked or twice-freed counter.
     auto form = std::make_unique<WiredForm>();
     QSignalSpy destroyed(demoTimer(&form->window), &QObject::destroyed);
     form.reset();

@@ -1,3 +1,5 @@
+#include "app/startup.h"
+
 #include <QFile>
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -5,6 +7,24 @@
 #include <QtTest>
 
 #include <algorithm>
+
+namespace {
+
+// Every family the application font database holds, by font id. Ids are
+// handed out from 0 and never exceed the number of fonts added, which stays
+// far below the bound in this test.
+QMultiHash<int, QString> applicationFonts()
+{
+    QMultiHash<int, QString> fonts;
+    for (int id = 0; id < 64; ++id) {
+        const QStringList families = QFontDatabase::applicationFontFamilies(id);
+        for (const QString &family : families)
+            fonts.insert(id, family);
+    }
+    return fonts;
+}
+
+} // namespace
 
 class TestResources : public QObject
 {
@@ -15,12 +35,11 @@ private slots:
     void everyResourceOpensAsAReadableFile();
     void picturesHaveTheirSizeAndAlpha_data();
     void picturesHaveTheirSizeAndAlpha();
-    void themeIconIsSquareWithAlpha();
     void picturesNamedOnlyByStyleSheetsAreAbsent_data();
     void picturesNamedOnlyByStyleSheetsAreAbsent();
     void fontResourcesCarryTheirFamilies_data();
     void fontResourcesCarryTheirFamilies();
-    void boldTahomaIsAvailableOnceTheResourceIsAdded();
+    void startUpAddsBoldTahomaAndTheTitleFontOnly();
 };
 
 void TestResources::everyResourceOpensAsAReadableFile_data()
@@ -50,6 +69,7 @@ void TestResources::picturesHaveTheirSizeAndAlpha_data()
     QTest::newRow("form icon") << QStringLiteral(":/data/Res/Icon.png") << QSize(48, 48);
     QTest::newRow("background") << QStringLiteral(":/norvelle/background-v1.png")
                                 << QSize(1536, 1024);
+    QTest::newRow("window icon") << QStringLiteral(":/theme/icon.png") << QSize(1254, 1254);
 }
 
 void TestResources::picturesHaveTheirSizeAndAlpha()
@@ -60,14 +80,6 @@ void TestResources::picturesHaveTheirSizeAndAlpha()
     const QImage picture(path, "PNG");
     QVERIFY(picture.hasAlphaChannel());
     QCOMPARE(picture.size(), size);
-}
-
-void TestResources::themeIconIsSquareWithAlpha()
-{
-    const QImage icon(QStringLiteral(":/theme/icon.png"), "PNG");
-    QVERIFY(!icon.isNull());
-    QVERIFY(icon.hasAlphaChannel());
-    QCOMPARE(icon.width(), icon.height());
 }
 
 void TestResources::picturesNamedOnlyByStyleSheetsAreAbsent_data()
@@ -118,16 +130,28 @@ void TestResources::fontResourcesCarryTheirFamilies()
     const bool hasBold = std::any_of(styles.cbegin(), styles.cend(),
         [&](const QString &style) { return database.bold(family, style); });
     QCOMPARE(hasBold, bold);
+    const QFontInfo info(QFont(family, 12, bold ? QFont::Bold : QFont::Normal));
+    QCOMPARE(info.family(), family);
+    QCOMPARE(info.bold(), bold);
 }
 
-void TestResources::boldTahomaIsAvailableOnceTheResourceIsAdded()
+void TestResources::startUpAddsBoldTahomaAndTheTitleFontOnly()
 {
-    QFontDatabase::addApplicationFont(QStringLiteral(":/data/Res/UI_KESTRAVON/TAHOMABD.TTF"));
+    // Asked by id, not by family name: fontconfig would answer for a missing
+    // "Tahoma" with a look-alike.
+    const QMultiHash<int, QString> before = applicationFonts();
 
-    QVERIFY(QFontDatabase().families().contains(QStringLiteral("Tahoma")));
-    const QFontInfo info(QFont(QStringLiteral("Tahoma"), 12, QFont::Bold));
-    QVERIFY(info.bold());
-    QCOMPARE(info.family(), QStringLiteral("Tahoma"));
+    addApplicationFonts();
+
+    QStringList added;
+    const QMultiHash<int, QString> after = applicationFonts();
+    for (auto it = after.cbegin(); it != after.cend(); ++it) {
+        if (!before.contains(it.key(), it.value()))
+            added.append(it.value());
+    }
+    added.sort();
+    QCOMPARE(added, QStringList({QStringLiteral("Fz Title Game V2"), QStringLiteral("Tahoma")}));
+    QVERIFY(!added.contains(QStringLiteral("Philosopher")));
 }
 
 QTEST_MAIN(TestResources)

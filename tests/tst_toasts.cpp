@@ -2,6 +2,7 @@
 #include "launcherfixture.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QSignalSpy>
 #include <QToolTip>
@@ -61,6 +62,7 @@ private slots:
     void buttonClickShowsItsToastAboveIt_data();
     void buttonClickShowsItsToastAboveIt();
     void toastFollowsTheWindowWhenItMoves();
+    void toastStaysForTwoAndAHalfSeconds();
     void laterToastReplacesTheEarlierOne();
     void pointerLeavingTheWindowClosesTheToast();
     void newsLinkClickShowsTheNewsToastAndStaysOnThePage();
@@ -122,6 +124,23 @@ void TestToasts::toastFollowsTheWindowWhenItMoves()
 
     QTRY_VERIFY(QToolTip::isVisible());
     QCOMPARE(tooltipLabel()->pos(), firstPosition + QPoint(60, -40));
+}
+
+void TestToasts::toastStaysForTwoAndAHalfSeconds()
+{
+    Launcher launcher;
+    QVERIFY(showLauncher(&launcher.window));
+    QElapsedTimer sinceClick;
+    sinceClick.start();
+    QTest::mouseClick(launcher.ui.btnBatAuto, Qt::LeftButton);
+    QTRY_VERIFY(QToolTip::isVisible());
+
+    // Measured from before the click, so a slow machine only shortens the first
+    // span and lengthens the second: neither can fail for want of speed.
+    const auto hidden = [] { return !QToolTip::isVisible(); };
+    QVERIFY2(!QTest::qWaitFor(hidden, qMax<qint64>(0, 2000 - sinceClick.elapsed())),
+        "the toast closed before 2 s");
+    QTRY_VERIFY_WITH_TIMEOUT(hidden(), int(qMax<qint64>(0, 4000 - sinceClick.elapsed())));
 }
 
 void TestToasts::laterToastReplacesTheEarlierOne()

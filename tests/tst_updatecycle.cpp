@@ -9,15 +9,15 @@
 
 namespace {
 
-const QString ConnectingLine1 = QStringLiteral("Đang kết nối máy chủ cập nhật…");
-const QString ConnectingLine2 = QStringLiteral("Đang kiểm tra phiên bản client");
-const QString VerifyingLine1 = QStringLiteral("Đang kiểm tra dữ liệu…");
-const QString VerifyingLine2 = QStringLiteral("Xác minh tập tin hoàn tất");
-const QString ReadyLine1 = QStringLiteral("Cập nhật hoàn tất · Sẵn sàng vào game");
-const QString ReadyLine2 = QStringLiteral("Bản trình diễn · Kéo nền để di chuyển");
-const QString WelcomeLine1 = QStringLiteral("Chào mừng anh hùng bước vào giang hồ!");
-const QString WelcomeLine2 = QStringLiteral("DEMO · Không khởi chạy game thật");
-const QString EnterGameToast = QStringLiteral("Trình diễn vào game — nhấn CẬP NHẬT để chạy lại");
+const QString connectingLine1 = QStringLiteral("Đang kết nối máy chủ cập nhật…");
+const QString connectingLine2 = QStringLiteral("Đang kiểm tra phiên bản client");
+const QString verifyingLine1 = QStringLiteral("Đang kiểm tra dữ liệu…");
+const QString verifyingLine2 = QStringLiteral("Xác minh tập tin hoàn tất");
+const QString readyLine1 = QStringLiteral("Cập nhật hoàn tất · Sẵn sàng vào game");
+const QString readyLine2 = QStringLiteral("Bản trình diễn · Kéo nền để di chuyển");
+const QString welcomeLine1 = QStringLiteral("Chào mừng anh hùng bước vào giang hồ!");
+const QString welcomeLine2 = QStringLiteral("DEMO · Không khởi chạy game thật");
+const QString enterGameToast = QStringLiteral("Trình diễn vào game — nhấn CẬP NHẬT để chạy lại");
 
 // The form alone, without the wiring, so each handler is driven by hand.
 struct Form
@@ -66,10 +66,10 @@ void TestUpdateCycle::eachPhaseShowsItsStage_data()
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("current");
 
-    QTest::newRow("first tick connects") << 0 << ConnectingLine1 << ConnectingLine2 << 0 << 0;
-    QTest::newRow("current bar near full") << 14 << ConnectingLine1 << ConnectingLine2 << 7 << 98;
-    QTest::newRow("current bar wraps") << 15 << ConnectingLine1 << ConnectingLine2 << 7 << 4;
-    QTest::newRow("last connecting tick") << 19 << ConnectingLine1 << ConnectingLine2 << 9 << 32;
+    QTest::newRow("first tick connects") << 0 << connectingLine1 << connectingLine2 << 0 << 0;
+    QTest::newRow("current bar near full") << 14 << connectingLine1 << connectingLine2 << 7 << 98;
+    QTest::newRow("current bar wraps") << 15 << connectingLine1 << connectingLine2 << 7 << 4;
+    QTest::newRow("last connecting tick") << 19 << connectingLine1 << connectingLine2 << 9 << 32;
     QTest::newRow("download starts with world")
         << 20 << QStringLiteral("Đang tải: data/world.pak")
         << QStringLiteral("10%  ·  10.4 MB/s  ·  DEMO") << 10 << 39;
@@ -84,13 +84,13 @@ void TestUpdateCycle::eachPhaseShowsItsStage_data()
         << QStringLiteral("90%  ·  10.4 MB/s  ·  DEMO") << 90 << 48;
     QTest::newRow("last download tick") << 199 << QStringLiteral("Đang tải: data/world.pak")
                                         << QStringLiteral("99%  ·  9.1 MB/s  ·  DEMO") << 99 << 80;
-    QTest::newRow("verification starts") << 200 << VerifyingLine1 << VerifyingLine2 << 100 << 100;
+    QTest::newRow("verification starts") << 200 << verifyingLine1 << verifyingLine2 << 100 << 100;
     QTest::newRow("last verification tick")
-        << 224 << VerifyingLine1 << VerifyingLine2 << 100 << 100;
-    QTest::newRow("ready") << 225 << ReadyLine1 << ReadyLine2 << 100 << 100;
-    QTest::newRow("last tick of the cycle") << 329 << ReadyLine1 << ReadyLine2 << 100 << 100;
+        << 224 << verifyingLine1 << verifyingLine2 << 100 << 100;
+    QTest::newRow("ready") << 225 << readyLine1 << readyLine2 << 100 << 100;
+    QTest::newRow("last tick of the cycle") << 329 << readyLine1 << readyLine2 << 100 << 100;
     QTest::newRow("cycle wraps to connecting")
-        << 330 << ConnectingLine1 << ConnectingLine2 << 0 << 0;
+        << 330 << connectingLine1 << connectingLine2 << 0 << 0;
 }
 
 void TestUpdateCycle::eachPhaseShowsItsStage()
@@ -143,8 +143,8 @@ void TestUpdateCycle::restartMidCycleShowsPhaseZeroAtOnceAndRuns()
 
     restartDemoProgress(&counter, form.timer, advance)();
 
-    QCOMPARE(form.ui.lblUpdateMsg1->text(), ConnectingLine1);
-    QCOMPARE(form.ui.lblUpdateMsg2->text(), ConnectingLine2);
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), connectingLine1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), connectingLine2);
     QCOMPARE(form.ui.downloadProgress_Total->value(), 0);
     QCOMPARE(form.ui.downloadProgress_Current->value(), 0);
     QCOMPARE(counter, 1);
@@ -165,7 +165,7 @@ void TestUpdateCycle::restartAfterEnteringTheGameRunsTheCycleAgain()
 
     QVERIFY(form.timer->isActive());
     QCOMPARE(counter, 1);
-    QCOMPARE(form.ui.lblUpdateMsg1->text(), ConnectingLine1);
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), connectingLine1);
 }
 
 void TestUpdateCycle::enterGameStopsTheCycleAndKeepsTheBars()
@@ -185,11 +185,11 @@ void TestUpdateCycle::enterGameStopsTheCycleAndKeepsTheBars()
     QCOMPARE(counter, 101);
     QCOMPARE(form.ui.downloadProgress_Total->value(), 50);
     QCOMPARE(form.ui.downloadProgress_Current->value(), 94);
-    QCOMPARE(form.ui.lblUpdateMsg1->text(), WelcomeLine1);
-    QCOMPARE(form.ui.lblUpdateMsg2->text(), WelcomeLine2);
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), welcomeLine1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), welcomeLine2);
     QCOMPARE(toasts.size(), 1);
     QCOMPARE(toasts.first().anchor, form.ui.btnStartGame);
-    QCOMPARE(toasts.first().text, EnterGameToast);
+    QCOMPARE(toasts.first().text, enterGameToast);
 }
 
 void TestUpdateCycle::secondEnterGameGreetsAgainWithTheTimerStopped()
@@ -206,9 +206,9 @@ void TestUpdateCycle::secondEnterGameGreetsAgainWithTheTimerStopped()
     enterGame();
 
     QVERIFY(!form.timer->isActive());
-    QCOMPARE(form.ui.lblUpdateMsg1->text(), WelcomeLine1);
-    QCOMPARE(form.ui.lblUpdateMsg2->text(), WelcomeLine2);
-    QCOMPARE(toastTexts, QStringList({EnterGameToast, EnterGameToast}));
+    QCOMPARE(form.ui.lblUpdateMsg1->text(), welcomeLine1);
+    QCOMPARE(form.ui.lblUpdateMsg2->text(), welcomeLine2);
+    QCOMPARE(toastTexts, QStringList({enterGameToast, enterGameToast}));
 }
 
 void TestUpdateCycle::timerTicksAdvanceTheCycle()

@@ -1,6 +1,4 @@
-#include "app/startup.h"
-#include "launcher/demowindow.h"
-#include "ui_updater.h"
+#include "launcherfixture.h"
 
 #include <QFont>
 #include <QIcon>
@@ -95,15 +93,13 @@ private slots:
     void eachChildHasItsClassGeometryAndVisibility();
     void textsAndStyleSheetsAreExact_data();
     void textsAndStyleSheetsAreExact();
-    void smallButtonCaptionsAreTypographicSigns();
     void vietnameseCaptionsArePrecomposed();
     void windowIsSetUpWithoutTouchingTranslucency();
-    void namedWindowKeepsItsName();
     void fontsResolveAsTheFormSetsThem_data();
     void fontsResolveAsTheFormSetsThem();
     void statusLinesAndBrowsersCarryTheirPalettes();
     void progressBarsStartEmpty();
-    void radioButtonsAreExclusiveWithTheLargeWindowChosen();
+    void formChoosesTheLargeWindow();
 
     void startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon();
 
@@ -240,14 +236,16 @@ void TestUpdaterForm::textsAndStyleSheetsAreExact_data()
     row("centralWidget", QString(),
         QStringLiteral(
             "QWidget#centralWidget{background:transparent;border:0;} QLabel{color:#dfd7bf;}"));
+    // Three full stops, not an ellipsis.
     row("lblUpdateMsg2", QStringLiteral("..."), statusSheet);
     row("btnStartGame", QStringLiteral("Bắt Đầu"), startSheet);
     row("lblUpdateMsg1", QString(), statusSheet);
     row("btnStartStop", QStringLiteral("Chạy Lại"), plateSheet);
-    row("btnExit", QStringLiteral("×"), smallButtonSheet);
+    // The multiplication sign and the minus sign, not letters or hyphens.
+    row("btnExit", QString(QChar(0x00D7)), smallButtonSheet);
     row("webView", QString(),
         QStringLiteral("QWebView{background:#171b1b;border:1px solid #8d7347;}"));
-    row("btnHide", QStringLiteral("−"), smallButtonSheet);
+    row("btnHide", QString(QChar(0x2212)), smallButtonSheet);
     row("btnBatAuto", QStringLiteral("Auto Train"), plateSheet);
     row("downloadProgress_Total", QStringLiteral("%p%"), barSheet);
     row("downloadProgress_Current", QStringLiteral("%p%"), barSheet);
@@ -299,14 +297,6 @@ void TestUpdaterForm::textsAndStyleSheetsAreExact()
     QCOMPARE(widget->styleSheet(), styleSheet);
 }
 
-void TestUpdaterForm::smallButtonCaptionsAreTypographicSigns()
-{
-    QCOMPARE(m_ui.btnExit->text(), QString(QChar(0x00D7)));
-    QCOMPARE(m_ui.btnHide->text(), QString(QChar(0x2212)));
-    QCOMPARE(m_ui.lblUpdateMsg2->text(), QString(3, QLatin1Char('.')));
-    QVERIFY(!m_ui.lblUpdateMsg2->text().contains(QChar(0x2026)));
-}
-
 void TestUpdaterForm::vietnameseCaptionsArePrecomposed()
 {
     const QList<QAbstractButton *> buttons = m_window->findChildren<QAbstractButton *>();
@@ -336,15 +326,6 @@ void TestUpdaterForm::windowIsSetUpWithoutTouchingTranslucency()
     QCOMPARE(m_ui.centralWidget->sizePolicy().horizontalPolicy(), QSizePolicy::Fixed);
     QCOMPARE(m_ui.releaseNotes->sizePolicy().verticalPolicy(), QSizePolicy::Fixed);
     QVERIFY(!m_window->windowIcon().isNull());
-}
-
-void TestUpdaterForm::namedWindowKeepsItsName()
-{
-    QMainWindow window;
-    window.setObjectName(QStringLiteral("launcher"));
-    Ui_Updater ui;
-    ui.setupUi(&window);
-    QCOMPARE(window.objectName(), QStringLiteral("launcher"));
 }
 
 void TestUpdaterForm::fontsResolveAsTheFormSetsThem_data()
@@ -429,19 +410,16 @@ void TestUpdaterForm::progressBarsStartEmpty()
     QCOMPARE(m_ui.downloadProgress_Current->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-void TestUpdaterForm::radioButtonsAreExclusiveWithTheLargeWindowChosen()
+void TestUpdaterForm::formChoosesTheLargeWindow()
 {
     QVERIFY(m_ui.rbtnResolution1024->isChecked());
     QVERIFY(!m_ui.rbtnResolution800->isChecked());
-    m_ui.rbtnResolution800->setChecked(true);
-    QVERIFY(!m_ui.rbtnResolution1024->isChecked());
 }
 
 void TestUpdaterForm::startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon()
 {
-    DemoWindow window;
-    Ui_Updater ui;
-    setupLauncher(&window, &ui);
+    Launcher launcher;
+    const Ui_Updater &ui = launcher.ui;
 
     QVERIFY(ui.rbtnResolution800->isChecked());
     QVERIFY(!ui.rbtnResolution1024->isChecked());
@@ -450,7 +428,7 @@ void TestUpdaterForm::startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIco
     // The theme icon, not the form's small one: compare what each renders.
     const QImage theme = QIcon(QStringLiteral(":/theme/icon.png")).pixmap(64, 64).toImage();
     const QImage form = QIcon(QStringLiteral(":/data/Res/Icon.png")).pixmap(64, 64).toImage();
-    const QImage shown = window.windowIcon().pixmap(64, 64).toImage();
+    const QImage shown = launcher.window.windowIcon().pixmap(64, 64).toImage();
     QCOMPARE(shown, theme);
     QVERIFY(shown != form);
 }

@@ -1,24 +1,12 @@
+#include "xdotool.h"
+
 #include <QProcess>
 #include <QtTest>
 
 namespace {
 
-const int commandTimeout = 30000;
-const int settleTimeout = 5000;
+constexpr int settleTimeoutMs = 5000;
 const QPoint background(480, 60);
-
-// Runs xdotool to the end and returns what it printed.
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(commandTimeout)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    return QString::fromLocal8Bit(process.readAllStandardOutput());
-}
 
 } // namespace
 
@@ -53,20 +41,16 @@ void TestX11DragWindow::init()
     m_launcher.start(QStringLiteral(NORVELLE_LAUNCHER), QStringList());
     QVERIFY(m_launcher.waitForStarted());
 
-    const QStringList found
-        = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-                      QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                      QStringLiteral("Norvelle|AutoUpdate - Interactive Design Demo")})
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    if (found.isEmpty())
+    m_windowId
+        = xdotool::findWindow(QStringLiteral("Norvelle|AutoUpdate - Interactive Design Demo"));
+    if (m_windowId.isEmpty())
         stopLauncher();
-    QVERIFY2(!found.isEmpty(), "the launcher window did not appear");
-    m_windowId = found.first();
+    QVERIFY2(!m_windowId.isEmpty(), "the launcher window did not appear");
 }
 
 void TestX11DragWindow::cleanup()
 {
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+    xdotool::run({QStringLiteral("mouseup"), QStringLiteral("1")});
     stopLauncher();
 }
 
@@ -80,33 +64,19 @@ void TestX11DragWindow::stopLauncher()
 
 QPoint TestX11DragWindow::windowPosition() const
 {
-    const QStringList lines
-        = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), m_windowId})
-              .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-    QPoint position;
-    for (const QString &line : lines) {
-        if (line.startsWith(QLatin1String("X=")))
-            position.setX(line.mid(2).toInt());
-        else if (line.startsWith(QLatin1String("Y=")))
-            position.setY(line.mid(2).toInt());
-    }
-    return position;
+    return xdotool::windowGeometry(m_windowId).topLeft();
 }
 
 // Presses at a window-relative point and moves there plus delta in a few steps.
 void TestX11DragWindow::drag(const QPoint &from, const QPoint &delta)
 {
     const QPoint start = windowPosition() + from;
-    const auto moveTo = [](const QPoint &point) {
-        xdotool({QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(point.x()),
-            QString::number(point.y())});
-    };
-    moveTo(start);
-    xdotool({QStringLiteral("mousedown"), QStringLiteral("1")});
+    xdotool::moveMouseTo(start);
+    xdotool::run({QStringLiteral("mousedown"), QStringLiteral("1")});
     const int steps = 4;
     for (int step = 1; step <= steps; ++step)
-        moveTo(start + delta * step / steps);
-    xdotool({QStringLiteral("mouseup"), QStringLiteral("1")});
+        xdotool::moveMouseTo(start + delta * step / steps);
+    xdotool::run({QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 void TestX11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta_data()
@@ -124,7 +94,7 @@ void TestX11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta()
 
     const QPoint before = windowPosition();
     drag(background, delta);
-    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + delta, settleTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + delta, settleTimeoutMs);
 }
 
 void TestX11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace_data()
@@ -145,7 +115,7 @@ void TestX11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace()
     // would have moved the window as well.
     const QPoint witness(-20, 15);
     drag(background, witness);
-    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + witness, settleTimeout);
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + witness, settleTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestX11DragWindow)

@@ -1,60 +1,19 @@
+#include "xdotool.h"
+
 #include <QProcess>
 #include <QRect>
 #include <QtTest>
 
 namespace {
 
-const QString LauncherTitle = QStringLiteral("AutoUpdate - Interactive Design Demo");
-const QString DialogTitle = QStringLiteral("Tùy chọn · Demo");
+const QString launcherTitle = QStringLiteral("AutoUpdate - Interactive Design Demo");
+const QString dialogTitle = QStringLiteral("Tùy chọn · Demo");
 // "Cấu Hình" in the launcher's own coordinates.
-const QRect SettingsButton(610, 533, 115, 45);
-
-// Runs xdotool and returns what it printed; empty when it failed or hung.
-QString xdotool(const QStringList &arguments)
-{
-    QProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(15000)) {
-        process.kill();
-        process.waitForFinished();
-        return QString();
-    }
-    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
-}
-
-// Waits until a window with this title is mapped; it has its real size by then.
-QString findWindow(const QString &title)
-{
-    const QString ids = xdotool({QStringLiteral("search"), QStringLiteral("--sync"),
-        QStringLiteral("--onlyvisible"), QStringLiteral("--name"), title});
-    return ids.split(QLatin1Char('\n')).constFirst();
-}
-
-bool windowExists(const QString &title)
-{
-    return !xdotool({QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                        QStringLiteral("--name"), title})
-                .isEmpty();
-}
-
-QRect windowGeometry(const QString &id)
-{
-    const QString shell
-        = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), id});
-    QHash<QString, int> values;
-    const auto lines = shell.split(QLatin1Char('\n'));
-    for (const QString &line : lines) {
-        const int equals = line.indexOf(QLatin1Char('='));
-        if (equals > 0)
-            values.insert(line.left(equals), line.mid(equals + 1).toInt());
-    }
-    return QRect(values.value(QStringLiteral("X")), values.value(QStringLiteral("Y")),
-        values.value(QStringLiteral("WIDTH")), values.value(QStringLiteral("HEIGHT")));
-}
+const QRect settingsButton(610, 533, 115, 45);
 
 void clickAt(const QPoint &screenPoint)
 {
-    xdotool(
+    xdotool::run(
         {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPoint.x()),
             QString::number(screenPoint.y()), QStringLiteral("click"), QStringLiteral("1")});
 }
@@ -68,7 +27,7 @@ void clickOk(const QRect &dialog)
 // Press, move by offset, release: a whole drag as the X server sees it.
 void dragFrom(const QPoint &screenPoint, const QPoint &offset)
 {
-    xdotool(
+    xdotool::run(
         {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPoint.x()),
             QString::number(screenPoint.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
             QStringLiteral("mousemove_relative"), QStringLiteral("--sync"),
@@ -99,8 +58,11 @@ void TestX11OptionsDialog::init()
 {
     m_launcher.start(QStringLiteral(NORVELLE_LAUNCHER), QStringList());
     QVERIFY(m_launcher.waitForStarted());
-    m_launcherId = findWindow(LauncherTitle);
-    QVERIFY(!m_launcherId.isEmpty());
+    m_launcherId = xdotool::findWindow(launcherTitle);
+    // QtTest skips cleanup() when init() fails.
+    if (m_launcherId.isEmpty())
+        cleanup();
+    QVERIFY2(!m_launcherId.isEmpty(), "the launcher window did not appear");
 }
 
 void TestX11OptionsDialog::cleanup()
@@ -111,9 +73,9 @@ void TestX11OptionsDialog::cleanup()
 
 QString TestX11OptionsDialog::openDialog()
 {
-    const QRect launcher = windowGeometry(m_launcherId);
-    clickAt(launcher.topLeft() + SettingsButton.center());
-    return findWindow(DialogTitle);
+    const QRect launcher = xdotool::windowGeometry(m_launcherId);
+    clickAt(launcher.topLeft() + settingsButton.center());
+    return xdotool::findWindow(dialogTitle);
 }
 
 void TestX11OptionsDialog::realClickOnSettingsOpensTheDialogAndOkClosesIt()
@@ -121,30 +83,30 @@ void TestX11OptionsDialog::realClickOnSettingsOpensTheDialogAndOkClosesIt()
     const QString dialogId = openDialog();
     QVERIFY(!dialogId.isEmpty());
 
-    clickOk(windowGeometry(dialogId));
+    clickOk(xdotool::windowGeometry(dialogId));
 
-    QTRY_VERIFY(!windowExists(DialogTitle));
+    QTRY_VERIFY(!xdotool::windowExists(dialogTitle));
     QCOMPARE(m_launcher.state(), QProcess::Running);
 }
 
 void TestX11OptionsDialog::dragInsideTheDialogLeavesTheLauncherWhereItWas()
 {
-    const QRect before = windowGeometry(m_launcherId);
+    const QRect before = xdotool::windowGeometry(m_launcherId);
     const QString dialogId = openDialog();
     QVERIFY(!dialogId.isEmpty());
 
     // The dialog's margin, outside every child widget: its own background.
-    dragFrom(windowGeometry(dialogId).topLeft() + QPoint(4, 4), QPoint(120, 90));
+    dragFrom(xdotool::windowGeometry(dialogId).topLeft() + QPoint(4, 4), QPoint(120, 90));
 
-    QVERIFY(windowExists(DialogTitle));
-    QCOMPARE(windowGeometry(m_launcherId), before);
+    QVERIFY(xdotool::windowExists(dialogTitle));
+    QCOMPARE(xdotool::windowGeometry(m_launcherId), before);
 
     // The same drag on the launcher's own background, once the dialog is
     // gone, does move it: the drag above did reach the X server.
-    clickOk(windowGeometry(dialogId));
-    QTRY_VERIFY(!windowExists(DialogTitle));
+    clickOk(xdotool::windowGeometry(dialogId));
+    QTRY_VERIFY(!xdotool::windowExists(dialogTitle));
     dragFrom(before.topLeft() + QPoint(700, 120), QPoint(120, 90));
-    QTRY_COMPARE(windowGeometry(m_launcherId), before.translated(120, 90));
+    QTRY_COMPARE(xdotool::windowGeometry(m_launcherId), before.translated(120, 90));
 }
 
 QTEST_GUILESS_MAIN(TestX11OptionsDialog)
