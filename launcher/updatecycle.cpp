@@ -2,6 +2,7 @@
 
 #include "ui_updater.h"
 
+#include <QProgressBar>
 #include <QStringList>
 #include <QTimer>
 
@@ -52,6 +53,18 @@ QString secondStatusLine(int phase, int total)
     return QStringLiteral("Bản trình diễn · Kéo nền để di chuyển");
 }
 
+// QProgressBar repaints itself at once for every visible step, each repaint a
+// trip to the window system of its own; held back, the bars join the status
+// lines in the one repaint that follows the tick.
+void setValueWithNextRepaint(QProgressBar *bar, int value)
+{
+    if (bar->value() == value)
+        return;
+    bar->setUpdatesEnabled(false);
+    bar->setValue(value);
+    bar->setUpdatesEnabled(true);
+}
+
 } // namespace
 
 std::function<void()> advanceDemoProgress(Ui_Updater *ui, int *counter)
@@ -59,8 +72,9 @@ std::function<void()> advanceDemoProgress(Ui_Updater *ui, int *counter)
     return [ui, counter] {
         const int phase = *counter % cycleLength;
         const int total = std::min(phase / 2, 100);
-        ui->downloadProgress_Total->setValue(total);
-        ui->downloadProgress_Current->setValue(total == 100 ? 100 : phase * 7 % 101);
+        setValueWithNextRepaint(ui->downloadProgress_Total, total);
+        setValueWithNextRepaint(
+            ui->downloadProgress_Current, total == 100 ? 100 : phase * 7 % 101);
         ui->btnStartGame->setEnabled(true);
         ui->lblUpdateMsg1->setText(firstStatusLine(phase));
         ui->lblUpdateMsg2->setText(secondStatusLine(phase, total));

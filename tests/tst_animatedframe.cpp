@@ -1,4 +1,5 @@
 #include "launcherfixture.h"
+#include "screenfixture.h"
 
 #include "app/startup.h"
 #include "launcher/animatedframe.h"
@@ -6,7 +7,6 @@
 
 #include <QPainter>
 #include <QScopeGuard>
-#include <QScreen>
 #include <QTimer>
 #include <QtTest>
 
@@ -74,32 +74,6 @@ bool showAndAwaitPaint(QWidget *window, const ProbeFrame *frame)
 QTimer *repaintTimerOf(QWidget *frame)
 {
     return frame->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-// What the window system was last given to show: the window's backing store,
-// which keeps every pixel that no repaint has touched since.
-QImage shownOnScreen(QWidget *window)
-{
-    return window->screen()
-        ->grabWindow(window->winId())
-        .toImage()
-        .convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QImage wholeWindowPaint(QWidget *window)
-{
-    return window->grab().toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-}
-
-QPoint firstDifference(const QImage &a, const QImage &b)
-{
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            if (a.pixel(x, y) != b.pixel(x, y))
-                return QPoint(x, y);
-        }
-    }
-    return QPoint(-1, -1);
 }
 
 // Remembers which widget a mouse press was finally delivered to.

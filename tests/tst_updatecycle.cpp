@@ -1,4 +1,5 @@
 #include "launcher/updatecycle.h"
+#include "screenfixture.h"
 #include "ui_updater.h"
 
 #include <QLocale>
@@ -51,6 +52,7 @@ private slots:
     void enterGameStopsTheCycleAndKeepsTheBars();
     void secondEnterGameGreetsAgainWithTheTimerStopped();
     void timerTicksAdvanceTheCycle();
+    void everyTickReachesTheScreenWhole();
 };
 
 void TestUpdateCycle::cleanup()
@@ -224,6 +226,34 @@ void TestUpdateCycle::timerTicksAdvanceTheCycle()
 
     QCOMPARE(counter, 2);
     QCOMPARE(form.ui.downloadProgress_Current->value(), 7);
+}
+
+void TestUpdateCycle::everyTickReachesTheScreenWhole()
+{
+    Form form;
+    form.window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form.window));
+    // A twin never shown, given the same state through Qt alone: painted whole,
+    // it is what the screen must show once a tick's repaint is done.
+    Form twin;
+    const Ui_Updater &ui = form.ui;
+    // From the download, where both bars and the speed change tick by tick, into
+    // verification, where the bars stop.
+    int counter = 180;
+    const auto advance = advanceDemoProgress(&form.ui, &counter);
+
+    while (counter < 205) {
+        advance();
+        twin.ui.downloadProgress_Total->setValue(ui.downloadProgress_Total->value());
+        twin.ui.downloadProgress_Current->setValue(ui.downloadProgress_Current->value());
+        twin.ui.lblUpdateMsg1->setText(ui.lblUpdateMsg1->text());
+        twin.ui.lblUpdateMsg2->setText(ui.lblUpdateMsg2->text());
+        twin.ui.btnStartGame->setEnabled(ui.btnStartGame->isEnabled());
+        const QImage expected = wholeWindowPaint(&twin.window);
+        const bool shown = QTest::qWaitFor(
+            [&form, &expected] { return shownOnScreen(&form.window) == expected; }, 1000);
+        QVERIFY2(shown, qPrintable(QStringLiteral("tick %1 left stale pixels").arg(counter)));
+    }
 }
 
 QTEST_MAIN(TestUpdateCycle)
