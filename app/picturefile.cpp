@@ -38,9 +38,14 @@ bool savePictureData(const QByteArray &png, const QString &fileName)
     if (png.isEmpty() || !isReplaceableFile(fileName))
         return false;
 
-    // Without a commit the temporary file is removed and the name untouched.
+    // Unbuffered, because Qt's buffered flush drops the unwritten rest of a
+    // short write (a disk that fills up, a file-size limit) without an error
+    // and commit would then succeed on a truncated file. A direct write
+    // reports how much really went. Without a commit the temporary file is
+    // removed and the name is untouched.
     QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly) && file.write(png) == png.size() && file.commit();
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(png) == png.size()
+        && file.commit();
 }
 
 bool savePicture(const QImage &picture, const QString &fileName)

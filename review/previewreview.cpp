@@ -226,12 +226,14 @@ void KavrinPreviewReview::finishReport()
     }
 
     // Written whole or not at all: an earlier report survives any failure,
-    // and a report that did not reach the disk is never passed off as success.
+    // and a report that did not reach the disk is never passed off as success
+    // (unbuffered, so that a short write shows in the count, see savePictureData).
     // A folder, device or pipe under the report's name is not an earlier
     // report; replacing it would destroy something that is not ours.
     const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
     QSaveFile file(reportName);
-    if (!isReplaceableFile(reportName) || !file.open(QIODevice::WriteOnly)) {
+    if (!isReplaceableFile(reportName)
+        || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         QCoreApplication::exit(4);
         return;
     }
