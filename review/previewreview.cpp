@@ -7,7 +7,6 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
-#include <QFileInfo>
 #include <QFont>
 #include <QGlyphRun>
 #include <QIcon>
@@ -225,11 +224,10 @@ void KavrinPreviewReview::finishReport()
         savePicture(icon.toImage(), m_outputDir + QStringLiteral("/window-icon.png"));
     }
 
-    // Written whole or not at all: an earlier report survives any failure,
-    // and a report that did not reach the disk is never passed off as success
-    // (unbuffered, so that a short write shows in the count, see savePictureData).
-    // A folder, device or pipe under the report's name is not an earlier
-    // report; replacing it would destroy something that is not ours.
+    // Written whole or not at all, unbuffered so that a short write shows in
+    // the count: an earlier report survives any failure, and a report that did
+    // not reach the disk is never passed off as success. A folder, device or
+    // pipe under the report's name is no earlier report and is left alone.
     const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
     QSaveFile file(reportName);
     if (!isReplaceableFile(reportName)
