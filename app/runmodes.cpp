@@ -1,5 +1,7 @@
 #include "app/runmodes.h"
 
+#include "app/picturefile.h"
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QImage>
@@ -20,7 +22,7 @@ QString nextSnapshotFileName()
 int runSnapshot(QWidget *window)
 {
     const QString name = nextSnapshotFileName();
-    return window->grab().save(name) ? 0 : 1;
+    return savePicture(window->grab().toImage(), name) ? 0 : 1;
 }
 
 int runAnimationCheck(QWidget *window)
@@ -32,8 +34,8 @@ int runAnimationCheck(QWidget *window)
     const QImage first = frame->grab().toImage();
     const auto verifyAnimation = [frame, first] {
         const QImage second = frame->grab().toImage();
-        first.save(QStringLiteral("animation_0.png"));
-        second.save(QStringLiteral("animation_1.png"));
+        savePicture(first, QStringLiteral("animation_0.png"));
+        savePicture(second, QStringLiteral("animation_1.png"));
         QCoreApplication::exit(first == second ? 3 : 0);
     };
     QTimer::singleShot(1200, QCoreApplication::instance(), verifyAnimation);

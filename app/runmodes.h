@@ -9,7 +9,8 @@ class QWidget;
 // or folder bears yet, n counting from 1.
 QString nextSnapshotFileName();
 
-// Saves one picture of the window; 0 when it was written, 1 when not.
+// Saves one picture of the window; 0 when it reached the disk whole, 1 when
+// not, and then nothing stands under the snapshot's name.
 int runSnapshot(QWidget *window);
 
 // Grabs the animated background twice, 1200 ms apart, inside the event loop.

@@ -1,9 +1,12 @@
+#include "app/picturefile.h"
 #include "app/startup.h"
 #include "launcher/demowindow.h"
 #include "review/previewreview.h"
 #include "ui_updater.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImageWriter>
 #include <QTemporaryDir>
 #include <QWebFrame>
 #include <QWebPage>
@@ -14,6 +17,21 @@
 // What one review capture of the real launcher window costs, step by step:
 // grab, mask and hash, save, and the whole capture as the review runs it.
 // The floor is one deep copy of a frame, the least any capture must pay.
+namespace {
+
+// QBENCHMARK runs a function several times; the size is said once per row.
+void reportSizeOnce(const QByteArray &png)
+{
+    static QSet<QByteArray> reported;
+    const QByteArray row = QByteArray(QTest::currentTestFunction()) + '/' + QTest::currentDataTag();
+    if (!reported.contains(row)) {
+        reported.insert(row);
+        qInfo("%d bytes of PNG", int(png.size()));
+    }
+}
+
+} // namespace
+
 class BenchReview : public QObject
 {
     Q_OBJECT
@@ -27,6 +45,10 @@ private slots:
     void hashFrameOnly();
     void maskAndHashFrame();
     void savePngFrame();
+    void encodeFrameAtQuality_data();
+    void encodeFrameAtQuality();
+    void encodeFrameAsThePictureWriterDoes();
+    void writeFrameWhole();
     void wholeCapture();
 
 private:
@@ -122,6 +144,58 @@ void BenchReview::savePngFrame()
     QBENCHMARK
     {
         QVERIFY(frame.save(name));
+    }
+}
+
+void BenchReview::encodeFrameAtQuality_data()
+{
+    QTest::addColumn<int>("quality");
+
+    // Qt's PNG writer maps the quality onto a zlib level, (100 - q) * 9 / 91;
+    // from 90 on the level is 0 and the data is stored uncompressed.
+    QTest::newRow("default quality") << -1;
+    QTest::newRow("quality 50, level 4") << 50;
+    QTest::newRow("quality 80, level 1") << 80;
+    QTest::newRow("quality 90, stored") << 90;
+}
+
+void BenchReview::encodeFrameAtQuality()
+{
+    QFETCH(int, quality);
+
+    const QImage frame = grabFrame();
+    QByteArray png;
+    QBENCHMARK
+    {
+        png.clear();
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, "png");
+        writer.setQuality(quality);
+        QVERIFY(writer.write(frame));
+    }
+    reportSizeOnce(png);
+}
+
+void BenchReview::encodeFrameAsThePictureWriterDoes()
+{
+    const QImage frame = grabFrame();
+    QByteArray png;
+    QBENCHMARK
+    {
+        png = encodePicture(frame);
+    }
+    reportSizeOnce(png);
+    QCOMPARE(QImage::fromData(png).convertToFormat(QImage::Format_ARGB32), frame);
+}
+
+void BenchReview::writeFrameWhole()
+{
+    const QByteArray png = encodePicture(grabFrame());
+    const QString name = m_output.path() + QStringLiteral("/bench-whole.png");
+    QBENCHMARK
+    {
+        QVERIFY(savePictureData(png, name));
     }
 }
 

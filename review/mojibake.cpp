@@ -7,8 +7,9 @@ bool inRange(char16_t unit, char16_t first, char16_t last)
     return unit >= first && unit <= last;
 }
 
-// Whether a damage pattern starts at `i`; `next` and `afterNext` are 0 when
-// the text ends too early, and 0 completes no pattern.
+// Whether a damage pattern starts at `unit`; `next` and `afterNext` are the
+// two code units after it, 0 when the text ends too early, and 0 completes
+// no pattern.
 bool damageStartsAt(char16_t unit, char16_t next, char16_t afterNext)
 {
     if (unit == 0xFFFD || inRange(unit, 0x0080, 0x009F) || unit == 0x00C4 || unit == 0x00C6)

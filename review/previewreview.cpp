@@ -1,5 +1,6 @@
 #include "review/previewreview.h"
 
+#include "app/picturefile.h"
 #include "review/mojibake.h"
 
 #include <QAbstractButton>
@@ -25,20 +26,71 @@
 
 namespace {
 
-constexpr int StartDelayMs = 900;
-constexpr int CaptureIntervalMs = 120;
-constexpr int FramesPerReview = 24;
-constexpr int ForegroundMargin = 8;
-constexpr int NewsMinimumLength = 15;
-constexpr int NewsSnippetLength = 120;
-constexpr int MojibakeExcerptLength = 60;
-constexpr int IconSize = 64;
+constexpr int startDelayMs = 900;
+constexpr int captureIntervalMs = 120;
+constexpr int framesPerReview = 24;
+constexpr int foregroundMargin = 8;
+constexpr int newsMinimumLength = 15;
+constexpr int newsSnippetLength = 120;
+constexpr int mojibakeExcerptLength = 60;
+constexpr int iconSize = 64;
+
+struct NewsVerdict
+{
+    bool seen = false;
+    bool clean = false;
+    QString snippet;
+};
+
+// The folder named by KAVRIN_REVIEW_OUTPUT, unchanged; an empty value names
+// no folder at all (it would put every file at the file-system root), so it
+// counts as unset.
+QString outputFolder()
+{
+    const QString configured = QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"));
+    if (!configured.isEmpty())
+        return configured;
+    return QDir::currentPath() + QStringLiteral("/kavrin-review");
+}
+
+// The text a reader sees in the widget: a button's or label's text, or the
+// plain text of a web view's page.
+QString inspectedText(const QWidget *widget)
+{
+    if (const auto *button = qobject_cast<const QAbstractButton *>(widget))
+        return button->text();
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return label->text();
+    if (const auto *view = qobject_cast<const QWebView *>(widget))
+        return view->page()->mainFrame()->toPlainText();
+    return QString();
+}
+
+// Any passing news view makes the news good; the last one seen gives the snippet.
+void judgeNews(const QString &pageText, NewsVerdict &news)
+{
+    const QString trimmed = pageText.trimmed();
+    news.seen = true;
+    if (trimmed.size() >= newsMinimumLength && !looksLikeMojibake(trimmed))
+        news.clean = true;
+    news.snippet = trimmed.left(newsSnippetLength);
+}
+
+// Texts, controls and the news panel change on their own; the review's
+// digests must measure only the background around them.
+bool isForeground(const QWidget *widget)
+{
+    if (const auto *label = qobject_cast<const QLabel *>(widget))
+        return !label->text().isEmpty();
+    return qobject_cast<const QAbstractButton *>(widget) || qobject_cast<const QWebView *>(widget)
+        || qobject_cast<const QProgressBar *>(widget);
+}
 
 QRect foregroundRect(const QWidget *widget, const QWidget *window)
 {
     const QPoint topLeft = widget->mapTo(window, QPoint(0, 0));
     return QRect(topLeft, widget->geometry().size())
-        .adjusted(-ForegroundMargin, -ForegroundMargin, ForegroundMargin, ForegroundMargin);
+        .adjusted(-foregroundMargin, -foregroundMargin, foregroundMargin, foregroundMargin);
 }
 
 } // namespace
@@ -46,18 +98,15 @@ QRect foregroundRect(const QWidget *widget, const QWidget *window)
 KavrinPreviewReview::KavrinPreviewReview(QWidget *target)
     : QObject(target)
     , m_target(target)
+    , m_outputDir(outputFolder())
 {
-    if (qEnvironmentVariableIsSet("KAVRIN_REVIEW_OUTPUT"))
-        m_outputDir = QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"));
-    else
-        m_outputDir = QDir::currentPath() + QStringLiteral("/kavrin-review");
     // A folder that cannot be made shows up as a failed first frame.
     QDir().mkpath(m_outputDir);
 
     const auto capture = [this] { captureFrame(); };
     connect(&m_timer, &QTimer::timeout, this, capture);
     const auto start = [this] { beginReview(); };
-    QTimer::singleShot(StartDelayMs, this, start);
+    QTimer::singleShot(startDelayMs, this, start);
 }
 
 KavrinPreviewReview::~KavrinPreviewReview() = default;
@@ -73,7 +122,7 @@ void KavrinPreviewReview::beginReview()
     }
 
     inspectWidgets();
-    m_timer.start(CaptureIntervalMs);
+    m_timer.start(captureIntervalMs);
 }
 
 void KavrinPreviewReview::inspectWidgets()
@@ -81,42 +130,21 @@ void KavrinPreviewReview::inspectWidgets()
     QJsonArray problems;
     QJsonArray texts;
     QSet<QString> families;
-    bool newsSeen = false;
-    bool newsClean = false;
-    QString newsSnippet;
+    NewsVerdict news;
 
     const auto widgets = m_target->findChildren<QWidget *>();
     for (QWidget *widget : widgets) {
         if (!widget->isVisibleTo(m_target))
             continue;
 
-        auto *button = qobject_cast<QAbstractButton *>(widget);
-        auto *label = qobject_cast<QLabel *>(widget);
-        auto *view = qobject_cast<QWebView *>(widget);
-
-        QString text;
-        if (button)
-            text = button->text();
-        else if (label)
-            text = label->text();
-
-        if (view) {
-            newsSeen = true;
-            text = view->page()->mainFrame()->toPlainText();
-            const QString trimmed = text.trimmed();
-            if (trimmed.size() >= NewsMinimumLength && !looksLikeMojibake(trimmed))
-                newsClean = true;
-            newsSnippet = trimmed.left(NewsSnippetLength);
-        }
-
+        const QString text = inspectedText(widget);
+        if (qobject_cast<QWebView *>(widget))
+            judgeNews(text, news);
         if (!text.isEmpty()) {
             checkTextRendering(text, widget->font(), widget->objectName(), problems, families);
             texts.append(text);
         }
-
-        const bool foreground = button || view || qobject_cast<QProgressBar *>(widget)
-            || (label && !label->text().isEmpty());
-        if (foreground)
+        if (isForeground(widget))
             m_mask += foregroundRect(widget, m_target);
     }
 
@@ -128,8 +156,8 @@ void KavrinPreviewReview::inspectWidgets()
     m_report[QStringLiteral("font_families")] = familyNames;
     m_report[QStringLiteral("visible_texts")] = texts;
     m_report[QStringLiteral("font_ok")] = problems.isEmpty();
-    m_report[QStringLiteral("news_ok")] = newsSeen && newsClean;
-    m_report[QStringLiteral("news_snippet")] = newsSnippet;
+    m_report[QStringLiteral("news_ok")] = news.seen && news.clean;
+    m_report[QStringLiteral("news_snippet")] = news.snippet;
 }
 
 void KavrinPreviewReview::checkTextRendering(const QString &text, const QFont &font,
@@ -142,7 +170,7 @@ void KavrinPreviewReview::checkTextRendering(const QString &text, const QFont &f
         problems.append(name + QStringLiteral(": replacement character"));
     if (looksLikeMojibake(text)) {
         problems.append(name + QStringLiteral(": mojibake encoding (")
-            + text.left(MojibakeExcerptLength) + QStringLiteral(")"));
+            + text.left(mojibakeExcerptLength) + QStringLiteral(")"));
     }
 
     // The layout applies font fallback, so each run names the font that
@@ -166,16 +194,18 @@ void KavrinPreviewReview::captureFrame()
     const QImage frame = m_target->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QString frameName
         = m_outputDir + QStringLiteral("/frame-%1.png").arg(m_frameCount, 3, 10, QLatin1Char('0'));
-    if (!frame.save(frameName)) {
+    const QByteArray png = encodePicture(frame);
+    if (!savePictureData(png, frameName)) {
         QCoreApplication::exit(3);
         return;
     }
 
     m_frameHashes.insert(maskedDigest(frame, m_mask));
+    // The same picture as the first frame: its bytes, not a second encoding.
     if (m_frameCount == 0)
-        frame.save(m_outputDir + QStringLiteral("/snapshot.png"));
+        savePictureData(png, m_outputDir + QStringLiteral("/snapshot.png"));
 
-    if (++m_frameCount < FramesPerReview)
+    if (++m_frameCount < framesPerReview)
         return;
 
     m_timer.stop();
@@ -189,15 +219,19 @@ void KavrinPreviewReview::finishReport()
     m_report[QStringLiteral("background_animated")] = m_frameHashes.size() > 1;
     m_report[QStringLiteral("window_icon")] = !m_target->windowIcon().isNull();
     if (!m_target->windowIcon().isNull()) {
-        m_target->windowIcon()
-            .pixmap(IconSize, IconSize, QIcon::Normal, QIcon::Off)
-            .save(m_outputDir + QStringLiteral("/window-icon.png"));
+        const QPixmap icon
+            = m_target->windowIcon().pixmap(iconSize, iconSize, QIcon::Normal, QIcon::Off);
+        savePicture(icon.toImage(), m_outputDir + QStringLiteral("/window-icon.png"));
     }
 
-    // Written whole or not at all: an earlier report survives any failure,
-    // and a report that did not reach the disk is never passed off as success.
-    QSaveFile file(m_outputDir + QStringLiteral("/runtime.json"));
-    if (!file.open(QIODevice::WriteOnly)) {
+    // Written whole or not at all, unbuffered so that a short write shows in
+    // the count: an earlier report survives any failure, and a report that did
+    // not reach the disk is never passed off as success. A folder, device or
+    // pipe under the report's name is no earlier report and is left alone.
+    const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
+    QSaveFile file(reportName);
+    if (!isReplaceableFile(reportName)
+        || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         QCoreApplication::exit(4);
         return;
     }

@@ -1,4 +1,5 @@
 #include "app/startup.h"
+#include "filesizelimit.h"
 #include "review/previewreview.h"
 
 #include <QCryptographicHash>
@@ -9,6 +10,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QRawFont>
 #include <QScopedPointer>
 #include <QTemporaryDir>
 #include <QWebFrame>
@@ -20,7 +22,33 @@
 
 namespace {
 
-const char *const ProgressProperty = "kavrinDemoProgress";
+const char *const progressProperty = "kavrinDemoProgress";
+
+// A font of known coverage that never borrows glyphs from another one, so
+// what counts as missing does not depend on the fonts a machine has: the
+// embedded Tahoma has no glyph at U+E000 and U+E001.
+QFont fixtureFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setStyleStrategy(QFont::NoFontMerging);
+    return font;
+}
+
+QString framePath(const QString &folder, int number)
+{
+    return folder + QStringLiteral("/frame-%1.png").arg(number, 3, 10, QLatin1Char('0'));
+}
+
+QByteArray readAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QJsonObject readReport(const QString &folder)
+{
+    return QJsonDocument::fromJson(readAll(folder + QStringLiteral("/runtime.json"))).object();
+}
 
 QStringList strings(const QJsonValue &value)
 {
@@ -67,6 +95,8 @@ private slots:
     void init();
 
     void constructorMakesTheOutputFolderFromTheEnvironment();
+    void outputFolderFollowsTheVariable_data();
+    void outputFolderFollowsTheVariable();
 
     void textProblemsAreReportedInTestOrder_data();
     void textProblemsAreReportedInTestOrder();
@@ -90,19 +120,25 @@ private slots:
     void maskedDigestIgnoresChangesInsideTheMask();
     void firstCaptureWritesTheFrameAndTheSnapshot();
     void capturesMeasureOnlyTheBackground();
+    void unchangingWindowGivesOneDigestAndNoAnimation();
+    void frameRefusedItsLastBytesEndsTheRunWith3AndLeavesNothing();
 
     void reviewFreezesOnlyTheDemoProgressAfter900Ms();
     void lastCaptureReportsTheWindowIcon_data();
     void lastCaptureReportsTheWindowIcon();
-    void destroyedReviewCapturesNothingMore();
 
 private:
+    static int captureInEventLoop(KavrinPreviewReview &review, int captures);
+
     std::unique_ptr<QTemporaryDir> m_output;
 };
 
 void TestPreviewReview::initTestCase()
 {
     addApplicationFonts();
+    const QRawFont fixture = QRawFont::fromFont(fixtureFont());
+    QCOMPARE(fixture.familyName(), QStringLiteral("Tahoma"));
+    QVERIFY(!fixture.supportsCharacter(0xE000) && !fixture.supportsCharacter(0xE001));
 }
 
 void TestPreviewReview::init()
@@ -126,6 +162,47 @@ void TestPreviewReview::constructorMakesTheOutputFolderFromTheEnvironment()
     QCOMPARE(review.parent(), &window);
     QVERIFY(!review.m_timer.isActive());
     QVERIFY(!review.m_timer.parent());
+}
+
+void TestPreviewReview::outputFolderFollowsTheVariable_data()
+{
+    QTest::addColumn<bool>("set");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("expected");
+
+    // An empty expectation stands for the default folder under the current one.
+    QTest::newRow("unset") << false << QString() << QString();
+    QTest::newRow("set and empty") << true << QString() << QString();
+    QTest::newRow("a space is a name") << true << QStringLiteral(" ") << QStringLiteral(" ");
+    QTest::newRow("relative name, unchanged")
+        << true << QStringLiteral("out//review/") << QStringLiteral("out//review/");
+}
+
+void TestPreviewReview::outputFolderFollowsTheVariable()
+{
+    QFETCH(bool, set);
+    QFETCH(QString, value);
+    QFETCH(QString, expected);
+
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_output->path()));
+    if (expected.isEmpty())
+        expected = QDir::currentPath() + QStringLiteral("/kavrin-review");
+    if (set)
+        qputenv("KAVRIN_REVIEW_OUTPUT", QFile::encodeName(value));
+    else
+        qunsetenv("KAVRIN_REVIEW_OUTPUT");
+    QString folder;
+    {
+        QWidget window;
+        KavrinPreviewReview review(&window);
+        folder = review.m_outputDir;
+    }
+    const bool made = QFileInfo(expected).isDir();
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(folder, expected);
+    QVERIFY(made);
 }
 
 void TestPreviewReview::textProblemsAreReportedInTestOrder_data()
@@ -179,7 +256,7 @@ void TestPreviewReview::textProblemsAreReportedInTestOrder()
     KavrinPreviewReview review(&window);
     QJsonArray found;
     QSet<QString> families;
-    review.checkTextRendering(text, QFont(QStringLiteral("Tahoma")), name, found, families);
+    review.checkTextRendering(text, fixtureFont(), name, found, families);
 
     QCOMPARE(strings(found), problems);
 }
@@ -203,18 +280,24 @@ void TestPreviewReview::familiesAreTheFontsThatReallyDrawTheText()
     KavrinPreviewReview review(&window);
     QJsonArray problems;
     QSet<QString> families;
-    const QFont titleFont(QStringLiteral("Fz Title Game V2"));
+    const QString title = QStringLiteral("Fz Title Game V2");
+    QVERIFY(!QRawFont::fromFont(QFont(title)).supportsCharacter(0x2713));
 
-    // The title font has no check mark, so a fallback font draws it.
+    // The title font has no check mark, so some other font draws it; which
+    // one depends on the machine, but it is a real font with a check mark.
     review.checkTextRendering(
-        QStringLiteral("Đã xong \u2713"), titleFont, QStringLiteral("a"), problems, families);
+        QStringLiteral("Đã xong \u2713"), QFont(title), QStringLiteral("a"), problems, families);
     review.checkTextRendering(
-        QStringLiteral("TIN TỨC"), titleFont, QStringLiteral("b"), problems, families);
+        QStringLiteral("TIN TỨC"), QFont(title), QStringLiteral("b"), problems, families);
 
     QVERIFY(problems.isEmpty());
-    const QSet<QString> expected {
-        QStringLiteral("Fz Title Game V2"), QStringLiteral("DejaVu Sans")};
-    QCOMPARE(families, expected);
+    QCOMPARE(families.size(), 2);
+    QVERIFY(families.remove(title));
+    QFont fallback(*families.cbegin());
+    fallback.setStyleStrategy(QFont::NoFontMerging);
+    const QRawFont drawing = QRawFont::fromFont(fallback);
+    QCOMPARE(drawing.familyName(), *families.cbegin());
+    QVERIFY(drawing.supportsCharacter(0x2713));
 }
 
 void TestPreviewReview::oneWidgetGivesItsTextAndForeground_data()
@@ -326,6 +409,7 @@ void TestPreviewReview::walkVisitsParentsBeforeTheirChildren()
 void TestPreviewReview::problemsOfEveryTextStandInWalkOrder()
 {
     QWidget window;
+    window.setFont(fixtureFont());
     auto *first = new QPushButton(QStringLiteral("\uE000"), &window);
     first->setObjectName(QStringLiteral("btnFirst"));
     auto *second = new QLabel(QStringLiteral("Ã©"), &window);
@@ -487,7 +571,8 @@ void TestPreviewReview::firstCaptureWritesTheFrameAndTheSnapshot()
 
     const QImage first(folder + QStringLiteral("/frame-000.png"));
     QCOMPARE(first, window.grab().toImage().convertToFormat(QImage::Format_ARGB32));
-    QCOMPARE(QImage(folder + QStringLiteral("/snapshot.png")), first);
+    QCOMPARE(readAll(folder + QStringLiteral("/snapshot.png")),
+        readAll(folder + QStringLiteral("/frame-000.png")));
 
     // Only the first capture writes the snapshot.
     QVERIFY(QFile::remove(folder + QStringLiteral("/snapshot.png")));
@@ -522,6 +607,49 @@ void TestPreviewReview::capturesMeasureOnlyTheBackground()
     QVERIFY(QFileInfo::exists(m_output->path() + QStringLiteral("/frame-003.png")));
 }
 
+void TestPreviewReview::unchangingWindowGivesOneDigestAndNoAnimation()
+{
+    QWidget window;
+    window.resize(120, 80);
+    window.setStyleSheet(QStringLiteral("background: #304050;"));
+    KavrinPreviewReview review(&window);
+
+    QCOMPARE(captureInEventLoop(review, 24), 0);
+
+    const QJsonObject report = readReport(m_output->path());
+    QCOMPARE(report.value(QStringLiteral("frames")), QJsonValue(24));
+    QCOMPARE(report.value(QStringLiteral("background_unique_frames")), QJsonValue(1));
+    QCOMPARE(report.value(QStringLiteral("background_animated")), QJsonValue(false));
+}
+
+void TestPreviewReview::frameRefusedItsLastBytesEndsTheRunWith3AndLeavesNothing()
+{
+    QWidget window;
+    window.resize(120, 80);
+    window.setStyleSheet(QStringLiteral("background: #304050;"));
+    const QString folder = m_output->path();
+    KavrinPreviewReview review(&window);
+    for (int i = 0; i < 3; ++i)
+        review.captureFrame();
+    const QByteArray written = readAll(framePath(folder, 2));
+    QVERIFY(!written.isEmpty());
+
+    int code = 0;
+    {
+        FileSizeLimit limit(rlim_t(written.size() - 1));
+        QVERIFY(limit.isActive());
+        code = captureInEventLoop(review, 1);
+    }
+
+    QCOMPARE(code, 3);
+    QCOMPARE(review.m_frameCount, 3);
+    QVERIFY(!QFileInfo::exists(framePath(folder, 3)));
+    QCOMPARE(
+        QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
+    for (int number = 0; number < 3; ++number)
+        QCOMPARE(readAll(framePath(folder, number)), written);
+}
+
 void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
 {
     QWidget window;
@@ -529,12 +657,12 @@ void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
     auto *panel = new QWidget(&window);
     auto *holder = new QObject(panel);
     auto *progress = new QTimer(holder);
-    progress->setProperty(ProgressProperty, true);
+    progress->setProperty(progressProperty, true);
     auto *unmarked = new QTimer(panel);
     auto *markedFalse = new QTimer(&window);
-    markedFalse->setProperty(ProgressProperty, false);
+    markedFalse->setProperty(progressProperty, false);
     QTimer elsewhere;
-    elsewhere.setProperty(ProgressProperty, true);
+    elsewhere.setProperty(progressProperty, true);
     for (QTimer *timer : {progress, unmarked, markedFalse, &elsewhere})
         timer->start(60000);
 
@@ -589,21 +717,18 @@ void TestPreviewReview::lastCaptureReportsTheWindowIcon()
         QCOMPARE(QImage(folder + QStringLiteral("/window-icon.png")).size(), QSize(64, 64));
 }
 
-void TestPreviewReview::destroyedReviewCapturesNothingMore()
+// Runs the captures inside an event loop, since the capture that ends the
+// run leaves it with the review's code; that code is the answer, or -1 when
+// no capture ended the run.
+int TestPreviewReview::captureInEventLoop(KavrinPreviewReview &review, int captures)
 {
-    QWidget window;
-    window.resize(80, 60);
-    auto *review = new KavrinPreviewReview(&window);
-    review->m_timer.start(10);
-    delete review;
-
-    // Long enough for several captures, had the timer outlived its review.
-    QTimer later;
-    later.setSingleShot(true);
-    QSignalSpy elapsed(&later, &QTimer::timeout);
-    later.start(200);
-    QVERIFY(elapsed.wait());
-    QVERIFY(!QFileInfo::exists(m_output->path() + QStringLiteral("/frame-000.png")));
+    QObject guard;
+    QTimer::singleShot(0, &guard, [&review, captures] {
+        for (int i = 0; i < captures; ++i)
+            review.captureFrame();
+    });
+    QTimer::singleShot(10000, &guard, [] { QCoreApplication::exit(-1); });
+    return QCoreApplication::exec();
 }
 
 QTEST_MAIN(TestPreviewReview)

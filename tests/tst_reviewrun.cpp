@@ -1,6 +1,8 @@
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QImageReader>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -9,7 +11,13 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <csignal>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+const int reviewTimeout = 180000;
 
 const QStringList reportKeys {QStringLiteral("background_animated"),
     QStringLiteral("background_unique_frames"), QStringLiteral("font_families"),
@@ -30,16 +38,20 @@ QStringList frameNames(int count)
     return names;
 }
 
-QStringList entries(const QString &folder)
+// Everything a complete review leaves in its folder.
+QStringList reviewFiles()
 {
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    QStringList names = frameNames(24);
+    names << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
+          << QStringLiteral("window-icon.png");
     names.sort();
     return names;
 }
 
-QStringList sorted(QStringList names)
+QStringList entries(const QString &folder)
 {
+    QStringList names = QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
 }
@@ -56,10 +68,31 @@ bool writeFile(const QString &path, const QByteArray &content)
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
 }
 
+bool isFifo(const QString &path)
+{
+    struct stat status;
+    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
+}
+
+// The pictures under their final names in `folder` that are not whole: they
+// do not decode, or they lack the PNG end chunk.
+QStringList brokenPictures(const QString &folder)
+{
+    static const QByteArray endChunk = QByteArray::fromHex("0000000049454e44ae426082");
+    QStringList broken;
+    const QStringList names = QDir(folder).entryList({QStringLiteral("*.png")}, QDir::Files);
+    for (const QString &name : names) {
+        const QByteArray bytes = readAll(folder + QLatin1Char('/') + name);
+        if (!bytes.endsWith(endChunk) || QImage::fromData(bytes, "PNG").isNull())
+            broken.append(name);
+    }
+    return broken;
+}
+
 // The launcher as a checker starts it: offscreen, in `workDir`, with the
 // output folder variable set to `output` or, when it is null, unset.
-int runLauncher(
-    const QStringList &arguments, const QString &workDir, const QString &output = QString())
+void startLauncher(QProcess &process, const QStringList &arguments, const QString &workDir,
+    const QString &output = QString())
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -67,11 +100,16 @@ int runLauncher(
     if (!output.isNull())
         environment.insert(QStringLiteral("KAVRIN_REVIEW_OUTPUT"), output);
 
-    QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(workDir);
     process.start(QStringLiteral(NORVELLE_LAUNCHER), arguments);
-    if (!process.waitForFinished(180000)) {
+}
+
+// The exit code of a launcher run to its end; -1 when it never ended, -2
+// when it crashed.
+int finishLauncher(QProcess &process)
+{
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(reviewTimeout)) {
         process.kill();
         process.waitForFinished();
         return -1;
@@ -81,6 +119,14 @@ int runLauncher(
         return -2;
     }
     return process.exitCode();
+}
+
+int runLauncher(
+    const QStringList &arguments, const QString &workDir, const QString &output = QString())
+{
+    QProcess process;
+    startLauncher(process, arguments, workDir, output);
+    return finishLauncher(process);
 }
 
 } // namespace
@@ -93,7 +139,12 @@ private slots:
     void reviewRunWritesEveryFileAndTheReport();
     void outputFolderIsTakenUnchangedFromTheEnvironment();
     void folderThatCannotBeMadeEndsTheRunWith3();
-    void runtimeJsonThatIsAFolderEndsTheRunWith4();
+    void emptyOutputVariableMeansTheDefaultFolder();
+    void runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4_data();
+    void runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4();
+    void twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture();
+    void reviewStoppedBySignalLeavesOnlyWholePictures_data();
+    void reviewStoppedBySignalLeavesOnlyWholePictures();
     void earlierReportSurvivesAReportThatCannotBeCompleted();
     void snapshotModeMakesTheFolderButNeverStartsTheReview_data();
     void snapshotModeMakesTheFolderButNeverStartsTheReview();
@@ -109,10 +160,7 @@ void TestReviewRun::reviewRunWritesEveryFileAndTheReport()
 
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path()), 0);
 
-    const QStringList expectedFiles
-        = sorted(frameNames(24) << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
-                                << QStringLiteral("window-icon.png"));
-    QCOMPARE(entries(folder), expectedFiles);
+    QCOMPARE(entries(folder), reviewFiles());
 
     const QImage first(folder + QStringLiteral("/frame-000.png"));
     QCOMPARE(first.size(), QSize(960, 640));
@@ -190,21 +238,125 @@ void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3()
     QCOMPARE(entries(work.path()), QStringList {QStringLiteral("plain-file")});
 }
 
-void TestReviewRun::runtimeJsonThatIsAFolderEndsTheRunWith4()
+void TestReviewRun::emptyOutputVariableMeansTheDefaultFolder()
 {
     QTemporaryDir work;
+
+    QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), QStringLiteral("")), 0);
+
+    QCOMPARE(entries(work.path() + QStringLiteral("/kavrin-review")), reviewFiles());
+}
+
+void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4_data()
+{
+    QTest::addColumn<QString>("kind");
+
+    QTest::newRow("folder") << QStringLiteral("folder");
+    QTest::newRow("named pipe") << QStringLiteral("fifo");
+    QTest::newRow("link to a folder") << QStringLiteral("link to folder");
+    QTest::newRow("link to a named pipe") << QStringLiteral("link to fifo");
+}
+
+void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4()
+{
+    QFETCH(QString, kind);
+
+    // The link targets sit outside the output folder, as a device would.
+    QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/review");
-    QVERIFY(QDir().mkpath(folder + QStringLiteral("/runtime.json")));
-    QVERIFY(writeFile(folder + QStringLiteral("/runtime.json/keep.txt"), "kept"));
+    const QString report = folder + QStringLiteral("/runtime.json");
+    const QString folderTarget = work.path() + QStringLiteral("/elsewhere");
+    const QString fifoTarget = work.path() + QStringLiteral("/pipe");
+    QVERIFY(QDir().mkpath(folder));
+    QVERIFY(QDir().mkpath(folderTarget));
+    QVERIFY(writeFile(folderTarget + QStringLiteral("/keep.txt"), "kept"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifoTarget).constData(), 0600), 0);
+    const bool isFolder = kind.endsWith(QLatin1String("folder"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().rename(folderTarget, report));
+    else if (kind == QLatin1String("fifo"))
+        QVERIFY(QDir().rename(fifoTarget, report));
+    else
+        QVERIFY(QFile::link(isFolder ? folderTarget : fifoTarget, report));
 
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), folder), 4);
 
-    const QStringList expectedFiles
-        = sorted(frameNames(24) << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
-                                << QStringLiteral("window-icon.png"));
-    QCOMPARE(entries(folder), expectedFiles);
-    QVERIFY(QFileInfo(folder + QStringLiteral("/runtime.json")).isDir());
-    QCOMPARE(readAll(folder + QStringLiteral("/runtime.json/keep.txt")), QByteArray("kept"));
+    QCOMPARE(entries(folder), reviewFiles());
+    QCOMPARE(QFileInfo(report).isSymLink(), kind.startsWith(QLatin1String("link")));
+    QCOMPARE(QFileInfo(report).isDir(), isFolder);
+    QCOMPARE(isFifo(report), !isFolder);
+    if (isFolder)
+        QCOMPARE(readAll(report + QStringLiteral("/keep.txt")), QByteArray("kept"));
+}
+
+void TestReviewRun::twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture()
+{
+    // Every picture under its final name is looked at while both reviews
+    // write, over and over: a name must never show a picture in the making.
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/shared");
+    QProcess first;
+    QProcess second;
+    startLauncher(first, {QStringLiteral("--kavrin-review")}, work.path(), folder);
+    QVERIFY(first.waitForStarted());
+    startLauncher(second, {QStringLiteral("--kavrin-review")}, work.path(), folder);
+    QVERIFY(second.waitForStarted());
+
+    QSet<QString> broken;
+    int looks = 0;
+    QDeadlineTimer deadline(reviewTimeout);
+    while ((first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning)
+        && !deadline.hasExpired()) {
+        const QStringList seen = brokenPictures(folder);
+        for (const QString &name : seen)
+            broken.insert(name);
+        ++looks;
+        first.waitForFinished(5);
+        second.waitForFinished(5);
+    }
+
+    QCOMPARE(finishLauncher(first), 0);
+    QCOMPARE(finishLauncher(second), 0);
+    QVERIFY(looks > 24);
+    QCOMPARE(broken.values(), QList<QString>());
+    QCOMPARE(brokenPictures(folder), QStringList());
+    QCOMPARE(entries(folder), reviewFiles());
+    QJsonParseError error;
+    QJsonDocument::fromJson(readAll(folder + QStringLiteral("/runtime.json")), &error);
+    QCOMPARE(error.error, QJsonParseError::NoError);
+}
+
+void TestReviewRun::reviewStoppedBySignalLeavesOnlyWholePictures_data()
+{
+    QTest::addColumn<int>("signalNumber");
+
+    QTest::newRow("SIGTERM") << int(SIGTERM);
+    QTest::newRow("SIGINT") << int(SIGINT);
+}
+
+void TestReviewRun::reviewStoppedBySignalLeavesOnlyWholePictures()
+{
+    QFETCH(int, signalNumber);
+
+    // The signal comes the moment the third frame's name appears: a frame
+    // written in place would be in the middle of its writing then.
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/review");
+    const QString third = folder + QLatin1Char('/') + frameName(2);
+    QProcess process;
+    startLauncher(process, {QStringLiteral("--kavrin-review")}, work.path(), folder);
+    QVERIFY(process.waitForStarted());
+    QDeadlineTimer deadline(reviewTimeout);
+    while (!QFileInfo::exists(third) && process.state() != QProcess::NotRunning
+        && !deadline.hasExpired())
+        process.waitForFinished(1);
+    QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
+    QVERIFY(process.waitForFinished(reviewTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(brokenPictures(folder), QStringList());
+    QVERIFY(entries(folder).contains(frameName(0)));
+    QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/runtime.json")));
 }
 
 void TestReviewRun::earlierReportSurvivesAReportThatCannotBeCompleted()
@@ -226,10 +378,7 @@ void TestReviewRun::earlierReportSurvivesAReportThatCannotBeCompleted()
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), folder), 4);
 
     QCOMPARE(readAll(folder + QStringLiteral("/runtime.json")), earlier);
-    const QStringList expectedFiles
-        = sorted(frameNames(24) << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
-                                << QStringLiteral("window-icon.png"));
-    QCOMPARE(entries(folder), expectedFiles);
+    QCOMPARE(entries(folder), reviewFiles());
 }
 
 void TestReviewRun::snapshotModeMakesTheFolderButNeverStartsTheReview_data()

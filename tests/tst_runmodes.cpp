@@ -14,6 +14,8 @@ namespace {
 
 const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
 const int finishTimeout = 60000;
+// How much of its end a snapshot is refused when the disk gives out.
+const int refusedTailBytes = 16384;
 
 QProcessEnvironment offscreenEnvironment()
 {
@@ -46,24 +48,6 @@ void addTakenNames(const QString &folder, const QStringList &files, const QStrin
         QVERIFY(QDir(folder).mkdir(name));
 }
 
-void addNumberingRows()
-{
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<QString>("expected");
-
-    const QString first = QStringLiteral("NORVELLE_demo_ver_1.png");
-    const QString second = QStringLiteral("NORVELLE_demo_ver_2.png");
-    const QString third = QStringLiteral("NORVELLE_demo_ver_3.png");
-
-    QTest::newRow("nothing taken") << QStringList() << QStringList() << first;
-    QTest::newRow("1 and 2 taken") << QStringList {first, second} << QStringList() << third;
-    QTest::newRow("gap after 1 is filled") << QStringList {first, third} << QStringList() << second;
-    QTest::newRow("a folder takes the name") << QStringList() << QStringList {first} << second;
-    QTest::newRow("a padded number is another name")
-        << QStringList {QStringLiteral("NORVELLE_demo_ver_01.png")} << QStringList() << first;
-}
-
 } // namespace
 
 class TestRunModes : public QObject
@@ -73,10 +57,9 @@ class TestRunModes : public QObject
 private slots:
     void initTestCase();
 
-    void snapshotTakesTheFirstFreeNumber_data();
-    void snapshotTakesTheFirstFreeNumber();
-    void snapshotPictureIsTheWholeWindow();
+    void snapshotIsTheFirstNumberAndTheWholeWindow();
     void snapshotThatCannotBeSavedExitsWithOne();
+    void snapshotRefusedItsLastBytesExitsWithOneAndLeavesNoFile();
     void animationCheckWinsOverSnapshot();
     void nearMissesOfTheOptionStartTheNormalRun_data();
     void nearMissesOfTheOptionStartTheNormalRun();
@@ -87,6 +70,7 @@ private slots:
 
 private:
     int m_settleTime = 1500;
+    qint64 m_snapshotSize = 0;
 };
 
 void TestRunModes::initTestCase()
@@ -101,46 +85,22 @@ void TestRunModes::initTestCase()
     startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
     QVERIFY(process.waitForFinished(finishTimeout));
     m_settleTime = qMax(m_settleTime, int(2 * clock.elapsed()));
+    m_snapshotSize = QFileInfo(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png"))).size();
+    QVERIFY(m_snapshotSize > 2 * refusedTailBytes);
 }
 
-void TestRunModes::snapshotTakesTheFirstFreeNumber_data()
+void TestRunModes::snapshotIsTheFirstNumberAndTheWholeWindow()
 {
-    addNumberingRows();
-}
-
-void TestRunModes::snapshotTakesTheFirstFreeNumber()
-{
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, folders);
-    QFETCH(QString, expected);
-
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    addTakenNames(folder.path(), files, folders);
-    const QStringList before
-        = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-
     QProcess process;
     startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
     QVERIFY(process.waitForFinished(finishTimeout));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 
-    QStringList added = QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
-    for (const QString &name : before)
-        added.removeOne(name);
-    QCOMPARE(added, QStringList {expected});
-}
-
-void TestRunModes::snapshotPictureIsTheWholeWindow()
-{
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    QProcess process;
-    startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
-    QVERIFY(process.waitForFinished(finishTimeout));
-    QCOMPARE(process.exitCode(), 0);
-
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")});
     const QImage picture(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png")), "PNG");
     QCOMPARE(picture.size(), QSize(960, 640));
 }
@@ -166,6 +126,28 @@ void TestRunModes::snapshotThatCannotBeSavedExitsWithOne()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QVERIFY(!QFileInfo::exists(gone));
     QCOMPARE(process.exitCode(), 1);
+}
+
+void TestRunModes::snapshotRefusedItsLastBytesExitsWithOneAndLeavesNoFile()
+{
+    // A file-size limit just under the snapshot's size refuses the end of
+    // the picture, as a nearly full disk does, without needing one.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess process;
+    process.setProcessEnvironment(offscreenEnvironment());
+    process.setWorkingDirectory(folder.path());
+    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    process.start(QStringLiteral("sh"),
+        {QStringLiteral("-c"),
+            QStringLiteral("trap '' XFSZ && exec prlimit --fsize=\"$1\" \"$2\" --snapshot"),
+            QStringLiteral("sh"), QString::number(m_snapshotSize - refusedTailBytes), launcher});
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList());
 }
 
 void TestRunModes::animationCheckWinsOverSnapshot()
@@ -223,7 +205,20 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
 
 void TestRunModes::nextSnapshotFileNameSkipsTakenNames_data()
 {
-    addNumberingRows();
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QString>("expected");
+
+    const QString first = QStringLiteral("NORVELLE_demo_ver_1.png");
+    const QString second = QStringLiteral("NORVELLE_demo_ver_2.png");
+    const QString third = QStringLiteral("NORVELLE_demo_ver_3.png");
+
+    QTest::newRow("nothing taken") << QStringList() << QStringList() << first;
+    QTest::newRow("1 and 2 taken") << QStringList {first, second} << QStringList() << third;
+    QTest::newRow("gap after 1 is filled") << QStringList {first, third} << QStringList() << second;
+    QTest::newRow("a folder takes the name") << QStringList() << QStringList {first} << second;
+    QTest::newRow("a padded number is another name")
+        << QStringList {QStringLiteral("NORVELLE_demo_ver_01.png")} << QStringList() << first;
 }
 
 void TestRunModes::nextSnapshotFileNameSkipsTakenNames()
