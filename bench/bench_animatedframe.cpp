@@ -169,7 +169,7 @@ int main(int argc, char *argv[])
     measurements.push_back({QStringLiteral("launcher tick: only what moved"),
         [&] {
             const double next = shown + 0.04;
-            launcherFrame->repaint(motionRegion(frameSize, shown) + motionRegion(frameSize, next));
+            launcherFrame->repaint(motionRegion(frameSize, shown, next));
             shown = next;
         },
         {}});

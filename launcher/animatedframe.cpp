@@ -49,7 +49,7 @@ void DwynAnimatedFrame::advanceTo(double t)
     // their pixels at the shown time and at t are painted again. Paints take
     // the frame's time, never the clock, so the two cannot drift apart.
     if (!m_background.isNull())
-        update(motionRegion(size(), m_frameTime) + motionRegion(size(), t));
+        update(motionRegion(size(), m_frameTime, t));
     m_frameTime = t;
 }
 

@@ -142,13 +142,27 @@ void paintMotion(QPainter &painter, const QSize &frameSize, double t, const QReg
     painter.restore();
 }
 
-QRegion motionRegion(const QSize &frameSize, double t)
+QRegion motionRegion(const QSize &frameSize, double from, double to)
 {
     const QTransform toFrame = designToFrame(frameSize);
     QRegion region;
-    for (int i = 0; i < glowParticleCount; ++i)
-        region += pixelsUnder(toFrame, glowParticleRect(glowParticle(i, t)));
-    for (int i = 0; i < steamStrokeCount; ++i)
-        region += pixelsUnder(toFrame, steamBounds(steamStroke(i, t)));
+    // A shape that moved a little covers one box at both moments; one that
+    // wrapped from the top back to the bottom covers two boxes far apart.
+    const auto addBoxes = [&region](const QRect &before, const QRect &after) {
+        if (before.intersects(after)) {
+            region += before | after;
+        } else {
+            region += before;
+            region += after;
+        }
+    };
+    for (int i = 0; i < glowParticleCount; ++i) {
+        addBoxes(pixelsUnder(toFrame, glowParticleRect(glowParticle(i, from))),
+            pixelsUnder(toFrame, glowParticleRect(glowParticle(i, to))));
+    }
+    for (int i = 0; i < steamStrokeCount; ++i) {
+        addBoxes(pixelsUnder(toFrame, steamBounds(steamStroke(i, from))),
+            pixelsUnder(toFrame, steamBounds(steamStroke(i, to))));
+    }
     return region;
 }

@@ -51,10 +51,9 @@ QTransform designToFrame(const QSize &frameSize);
 // only where the painter's device is already covered, leaving its alpha as it was.
 void paintMotion(QPainter &painter, const QSize &frameSize, double t, const QRegion &exposed);
 
-// The pixels of a frame of the given size that the motion of time t may touch:
-// each particle's and each stroke's box, with the pen and the antialiased edge.
-// Where neither this region of the shown time nor that of the next differs, the
-// two frames are identical.
-QRegion motionRegion(const QSize &frameSize, double t);
+// The pixels of a frame of the given size in which the frames of two moments
+// may differ: each particle's and each stroke's box at both, with the pen and
+// the antialiased edge. Everywhere else the two frames are identical.
+QRegion motionRegion(const QSize &frameSize, double from, double to);
 
 #endif // BACKGROUNDMOTION_H

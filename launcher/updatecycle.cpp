@@ -73,8 +73,7 @@ std::function<void()> advanceDemoProgress(Ui_Updater *ui, int *counter)
         const int phase = *counter % cycleLength;
         const int total = std::min(phase / 2, 100);
         setValueWithNextRepaint(ui->downloadProgress_Total, total);
-        setValueWithNextRepaint(
-            ui->downloadProgress_Current, total == 100 ? 100 : phase * 7 % 101);
+        setValueWithNextRepaint(ui->downloadProgress_Current, total == 100 ? 100 : phase * 7 % 101);
         ui->btnStartGame->setEnabled(true);
         ui->lblUpdateMsg1->setText(firstStatusLine(phase));
         ui->lblUpdateMsg2->setText(secondStatusLine(phase, total));
