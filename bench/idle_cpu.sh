@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
-# What the launcher costs while it just sits on the desktop: each launcher given
+# What the launcher costs while it just sits on the desktop: each program given
 # runs on an X server of its own, untouched, and its utime + stime are read from
 # /proc over fixed spans after a warm-up. Prints the median and spread (min..max)
-# as a share of one core. Several launchers (say, an older build beside the
-# current one) are measured span by span in turn, so a busy machine weighs on
-# them alike.
+# as a share of one core. The programs (the launcher, its floor, an older build)
+# are measured span by span in turn, so a busy machine weighs on them alike.
 #
-#   bench/idle_cpu.sh [LAUNCHER...]    default: build/norvelle-launcher
+#   bench/idle_cpu.sh [PROGRAM...]
+#     default: build/norvelle-launcher and its floor, build/bench/floor_idle
 #   IDLE_SPANS=5 IDLE_SPAN_SECONDS=20 IDLE_WARMUP_SECONDS=5
 #
 # Needs Xvfb (package xvfb). A benchmark, not a test: it never fails on a figure.
@@ -15,8 +15,8 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 spans=${IDLE_SPANS:-5}
 span_seconds=${IDLE_SPAN_SECONDS:-20}
 warmup_seconds=${IDLE_WARMUP_SECONDS:-5}
-launchers=("$@")
-[ ${#launchers[@]} -gt 0 ] || launchers=("$root/build/norvelle-launcher")
+programs=("$@")
+[ ${#programs[@]} -gt 0 ] || programs=("$root/build/norvelle-launcher" "$root/build/bench/floor_idle")
 ticks_per_second=$(getconf CLK_TCK)
 
 pids=()
@@ -47,9 +47,9 @@ cpu_ticks()
     echo $((fields[11] + fields[12]))
 }
 
-launcher_pids=()
+program_pids=()
 display=89
-for launcher in "${launchers[@]}"; do
+for program in "${programs[@]}"; do
     display=$(free_display $((display + 1)))
     Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
@@ -57,16 +57,16 @@ for launcher in "${launchers[@]}"; do
         [ -e "/tmp/.X11-unix/X$display" ] && break
         sleep 0.05
     done
-    DISPLAY=":$display" "$launcher" >/dev/null 2>&1 &
+    DISPLAY=":$display" "$program" >/dev/null 2>&1 &
     pids+=($!)
-    launcher_pids+=($!)
+    program_pids+=($!)
 done
 sleep "$warmup_seconds"
 
 declare -A shares
 for span in $(seq "$spans"); do
-    for index in "${!launchers[@]}"; do
-        pid=${launcher_pids[$index]}
+    for index in "${!programs[@]}"; do
+        pid=${program_pids[$index]}
         before=$(cpu_ticks "$pid")
         sleep "$span_seconds"
         after=$(cpu_ticks "$pid")
@@ -75,11 +75,11 @@ for span in $(seq "$spans"); do
     done
 done
 
-for index in "${!launchers[@]}"; do
+for index in "${!programs[@]}"; do
     # shellcheck disable=SC2086
     sorted=$(printf '%s\n' ${shares[$index]} | sort -g)
     median=$(sed -n "$(((spans + 1) / 2))p" <<<"$sorted")
     printf '%s: median %s %% of one core, spread %s..%s %% (%d spans of %d s: %s)\n' \
-        "${launchers[$index]}" "$median" "$(head -n1 <<<"$sorted")" "$(tail -n1 <<<"$sorted")" \
+        "${programs[$index]}" "$median" "$(head -n1 <<<"$sorted")" "$(tail -n1 <<<"$sorted")" \
         "$spans" "$span_seconds" "${shares[$index]% }"
 done
