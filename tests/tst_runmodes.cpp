@@ -24,12 +24,18 @@ QProcessEnvironment offscreenEnvironment()
     return environment;
 }
 
-void startLauncher(QProcess &process, const QString &folder, const QStringList &arguments)
+void startIn(
+    QProcess &process, const QString &folder, const QString &program, const QStringList &arguments)
 {
     process.setProcessEnvironment(offscreenEnvironment());
     process.setWorkingDirectory(folder);
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(launcher, arguments);
+    process.start(program, arguments);
+}
+
+void startLauncher(QProcess &process, const QString &folder, const QStringList &arguments)
+{
+    startIn(process, folder, launcher, arguments);
 }
 
 QStringList snapshotsIn(const QString &folder)
@@ -115,10 +121,7 @@ void TestRunModes::snapshotThatCannotBeSavedExitsWithOne()
     QVERIFY(QDir().mkdir(gone));
 
     QProcess process;
-    process.setProcessEnvironment(offscreenEnvironment());
-    process.setWorkingDirectory(folder.path());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("sh"),
+    startIn(process, folder.path(), QStringLiteral("sh"),
         {QStringLiteral("-c"),
             QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot"),
             QStringLiteral("sh"), gone, launcher});
@@ -135,10 +138,7 @@ void TestRunModes::snapshotRefusedItsLastBytesExitsWithOneAndLeavesNoFile()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcess process;
-    process.setProcessEnvironment(offscreenEnvironment());
-    process.setWorkingDirectory(folder.path());
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("sh"),
+    startIn(process, folder.path(), QStringLiteral("sh"),
         {QStringLiteral("-c"),
             QStringLiteral("trap '' XFSZ && exec prlimit --fsize=\"$1\" \"$2\" --snapshot"),
             QStringLiteral("sh"), QString::number(m_snapshotSize - refusedTailBytes), launcher});
