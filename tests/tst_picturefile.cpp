@@ -1,4 +1,5 @@
 #include "app/picturefile.h"
+#include "filefixture.h"
 #include "filesizelimit.h"
 
 #include <QDir>
@@ -23,18 +24,6 @@ QImage patternedPicture()
             picture.setPixel(x, y, qRgba(x * 4, y * 5, (x * y) % 256, 100 + x));
     }
     return picture;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool isFifo(const QString &path)
-{
-    struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 // Everything in the folder, temporary files included.
@@ -124,12 +113,7 @@ void TestPictureFile::writeRefusedAtTheLastBytesLeavesNothingUnderTheName()
 
 void TestPictureFile::entryThatIsNotARegularFileIsLeftAlone_data()
 {
-    QTest::addColumn<QString>("kind");
-
-    QTest::newRow("folder") << QStringLiteral("folder");
-    QTest::newRow("named pipe") << QStringLiteral("fifo");
-    QTest::newRow("link to a folder") << QStringLiteral("link to folder");
-    QTest::newRow("link to a named pipe") << QStringLiteral("link to fifo");
+    addNonRegularEntryRows();
 }
 
 void TestPictureFile::entryThatIsNotARegularFileIsLeftAlone()
@@ -139,28 +123,13 @@ void TestPictureFile::entryThatIsNotARegularFileIsLeftAlone()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const QString name = folder.filePath(QStringLiteral("picture.png"));
-    const QString folderTarget = folder.filePath(QStringLiteral("target-folder"));
-    const QString fifoTarget = folder.filePath(QStringLiteral("target-fifo"));
-    QVERIFY(QDir().mkdir(folderTarget));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifoTarget).constData(), 0600), 0);
-
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().mkdir(name));
-    else if (kind == QLatin1String("fifo"))
-        QCOMPARE(::mkfifo(QFile::encodeName(name).constData(), 0600), 0);
-    else
-        QVERIFY(
-            QFile::link(kind.endsWith(QLatin1String("folder")) ? folderTarget : fifoTarget, name));
+    QVERIFY(makeNonRegularEntry(kind, name, folder.filePath(QStringLiteral("elsewhere"))));
     const QStringList before = entries(folder.path());
 
     QVERIFY(!savePicture(patternedPicture(), name));
 
     QCOMPARE(entries(folder.path()), before);
-    QCOMPARE(QFileInfo(name).isDir(), kind.endsWith(QLatin1String("folder")));
-    QCOMPARE(isFifo(name), kind.endsWith(QLatin1String("fifo")));
-    QCOMPARE(QFileInfo(name).isSymLink(), kind.startsWith(QLatin1String("link")));
-    QVERIFY(QFileInfo(folderTarget).isDir());
-    QVERIFY(isFifo(fifoTarget));
+    QVERIFY(isUntouchedNonRegularEntry(kind, name));
 }
 
 void TestPictureFile::linkToARegularFileIsFollowed()

@@ -1,3 +1,5 @@
+#include "filefixture.h"
+
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -54,24 +56,6 @@ QStringList entries(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
     names.sort();
     return names;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
-}
-
-bool isFifo(const QString &path)
-{
-    struct stat status;
-    return ::stat(QFile::encodeName(path).constData(), &status) == 0 && S_ISFIFO(status.st_mode);
 }
 
 // The pictures under their final names in `folder` that are not whole: they
@@ -249,12 +233,7 @@ void TestReviewRun::emptyOutputVariableMeansTheDefaultFolder()
 
 void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4_data()
 {
-    QTest::addColumn<QString>("kind");
-
-    QTest::newRow("folder") << QStringLiteral("folder");
-    QTest::newRow("named pipe") << QStringLiteral("fifo");
-    QTest::newRow("link to a folder") << QStringLiteral("link to folder");
-    QTest::newRow("link to a named pipe") << QStringLiteral("link to fifo");
+    addNonRegularEntryRows();
 }
 
 void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4()
@@ -265,28 +244,13 @@ void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/review");
     const QString report = folder + QStringLiteral("/runtime.json");
-    const QString folderTarget = work.path() + QStringLiteral("/elsewhere");
-    const QString fifoTarget = work.path() + QStringLiteral("/pipe");
     QVERIFY(QDir().mkpath(folder));
-    QVERIFY(QDir().mkpath(folderTarget));
-    QVERIFY(writeFile(folderTarget + QStringLiteral("/keep.txt"), "kept"));
-    QCOMPARE(::mkfifo(QFile::encodeName(fifoTarget).constData(), 0600), 0);
-    const bool isFolder = kind.endsWith(QLatin1String("folder"));
-    if (kind == QLatin1String("folder"))
-        QVERIFY(QDir().rename(folderTarget, report));
-    else if (kind == QLatin1String("fifo"))
-        QVERIFY(QDir().rename(fifoTarget, report));
-    else
-        QVERIFY(QFile::link(isFolder ? folderTarget : fifoTarget, report));
+    QVERIFY(makeNonRegularEntry(kind, report, work.path() + QStringLiteral("/elsewhere")));
 
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), folder), 4);
 
     QCOMPARE(entries(folder), reviewFiles());
-    QCOMPARE(QFileInfo(report).isSymLink(), kind.startsWith(QLatin1String("link")));
-    QCOMPARE(QFileInfo(report).isDir(), isFolder);
-    QCOMPARE(isFifo(report), !isFolder);
-    if (isFolder)
-        QCOMPARE(readAll(report + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    QVERIFY(isUntouchedNonRegularEntry(kind, report));
 }
 
 void TestReviewRun::twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture()
