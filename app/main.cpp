@@ -7,6 +7,7 @@
 
 int main(int argc, char *argv[])
 {
+    sendFramesOverTheSocket();
     QApplication app(argc, argv);
     addApplicationFonts();
 

@@ -5,10 +5,21 @@
 #include "ui_updater.h"
 
 #include <QAbstractButton>
+#include <QByteArray>
 #include <QFontDatabase>
 #include <QHash>
 #include <QIcon>
 #include <QMainWindow>
+
+void sendFramesOverTheSocket()
+{
+    // The idle launcher repaints a few small patches some 36 times a second.
+    // Through shared memory, each repaint first waits on a round trip that
+    // keeps the shared image from being read while it is drawn; writing the
+    // patches to the socket costs the launcher and the X server less. Only
+    // the X platform reads this.
+    qputenv("QT_XCB_NO_MITSHM", "1");
+}
 
 void addApplicationFonts()
 {

@@ -4,6 +4,10 @@
 class QMainWindow;
 class Ui_Updater;
 
+// Before the application object exists: repainted pixels go to the X server
+// through the connection's socket instead of shared memory.
+void sendFramesOverTheSocket();
+
 // Adds the bold Tahoma and the title font from the resources; the third
 // font in the resources is never loaded.
 void addApplicationFonts();

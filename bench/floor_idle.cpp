@@ -27,6 +27,8 @@ protected:
 
 int main(int argc, char *argv[])
 {
+    // Frames reach the X server the way the launcher sends them.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     QApplication app(argc, argv);
     QWidget window;
     window.setWindowFlags(Qt::FramelessWindowHint);

@@ -2,8 +2,9 @@
 # What the launcher costs while it just sits on the desktop: each program given
 # runs on an X server of its own, untouched, and its utime + stime are read from
 # /proc over fixed spans after a warm-up. Prints the median and spread (min..max)
-# as a share of one core. The programs (the launcher, its floor, an older build)
-# are measured span by span in turn, so a busy machine weighs on them alike.
+# as a share of one core, for the program and for its X server. The programs
+# (the launcher, its floor, an older build) are measured span by span in turn,
+# so a busy machine weighs on them alike.
 #
 #   bench/idle_cpu.sh [PROGRAM...]
 #     default: build/norvelle-launcher and its floor, build/bench/floor_idle
@@ -48,11 +49,13 @@ cpu_ticks()
 }
 
 program_pids=()
+server_pids=()
 display=89
 for program in "${programs[@]}"; do
     display=$(free_display $((display + 1)))
     Xvfb ":$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     pids+=($!)
+    server_pids+=($!)
     for _ in $(seq 100); do
         [ -e "/tmp/.X11-unix/X$display" ] && break
         sleep 0.05
@@ -63,23 +66,38 @@ for program in "${programs[@]}"; do
 done
 sleep "$warmup_seconds"
 
-declare -A shares
-for span in $(seq "$spans"); do
+share()
+{
+    awk -v t="$1" -v hz="$ticks_per_second" -v s="$span_seconds" \
+        'BEGIN { printf "%.2f", 100 * t / hz / s }'
+}
+
+# The X server's share is kept beside the program's, so that work moved from
+# the program into the server shows.
+declare -A shares server_shares
+for _ in $(seq "$spans"); do
     for index in "${!programs[@]}"; do
         pid=${program_pids[$index]}
+        server=${server_pids[$index]}
         before=$(cpu_ticks "$pid")
+        server_before=$(cpu_ticks "$server")
         sleep "$span_seconds"
-        after=$(cpu_ticks "$pid")
-        shares[$index]+="$(awk -v t=$((after - before)) -v hz="$ticks_per_second" \
-            -v s="$span_seconds" 'BEGIN { printf "%.2f", 100 * t / hz / s }') "
+        shares[$index]+="$(share $(($(cpu_ticks "$pid") - before))) "
+        server_shares[$index]+="$(share $(($(cpu_ticks "$server") - server_before))) "
     done
 done
 
-for index in "${!programs[@]}"; do
+median_and_spread()
+{
+    local sorted
     # shellcheck disable=SC2086
-    sorted=$(printf '%s\n' ${shares[$index]} | sort -g)
-    median=$(sed -n "$(((spans + 1) / 2))p" <<<"$sorted")
-    printf '%s: median %s %% of one core, spread %s..%s %% (%d spans of %d s: %s)\n' \
-        "${programs[$index]}" "$median" "$(head -n1 <<<"$sorted")" "$(tail -n1 <<<"$sorted")" \
-        "$spans" "$span_seconds" "${shares[$index]% }"
+    sorted=$(printf '%s\n' $1 | sort -g)
+    printf 'median %s %% of one core, spread %s..%s %%' \
+        "$(sed -n "$(((spans + 1) / 2))p" <<<"$sorted")" "$(head -n1 <<<"$sorted")" "$(tail -n1 <<<"$sorted")"
+}
+
+for index in "${!programs[@]}"; do
+    printf '%s: %s (%d spans of %d s: %s)\n' "${programs[$index]}" \
+        "$(median_and_spread "${shares[$index]}")" "$spans" "$span_seconds" "${shares[$index]% }"
+    printf '    its X server: %s\n' "$(median_and_spread "${server_shares[$index]}")"
 done
