@@ -13,6 +13,14 @@ namespace {
 // seventh larger. The writer ignores a compression level set directly.
 constexpr int pngQuality = 80;
 
+// Whether `fileName` is free or a regular file (possibly through a link),
+// that is whether replacing it with a written file can harm nothing else.
+bool isReplaceableFile(const QString &fileName)
+{
+    const QFileInfo info(fileName);
+    return !info.exists() || info.isFile();
+}
+
 } // namespace
 
 QByteArray encodePicture(const QImage &picture)
@@ -27,15 +35,9 @@ QByteArray encodePicture(const QImage &picture)
     return png;
 }
 
-bool isReplaceableFile(const QString &fileName)
+bool saveWhole(const QByteArray &bytes, const QString &fileName)
 {
-    const QFileInfo info(fileName);
-    return !info.exists() || info.isFile();
-}
-
-bool savePictureData(const QByteArray &png, const QString &fileName)
-{
-    if (png.isEmpty() || !isReplaceableFile(fileName))
+    if (bytes.isEmpty() || !isReplaceableFile(fileName))
         return false;
 
     // Unbuffered, because Qt's buffered flush drops the unwritten rest of a
@@ -44,11 +46,11 @@ bool savePictureData(const QByteArray &png, const QString &fileName)
     // reports how much really went. Without a commit the temporary file is
     // removed and the name is untouched.
     QSaveFile file(fileName);
-    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered) && file.write(png) == png.size()
-        && file.commit();
+    return file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)
+        && file.write(bytes) == bytes.size() && file.commit();
 }
 
 bool savePicture(const QImage &picture, const QString &fileName)
 {
-    return savePictureData(encodePicture(picture), fileName);
+    return saveWhole(encodePicture(picture), fileName);
 }

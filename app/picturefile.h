@@ -11,17 +11,15 @@ class QImage;
 // interval. Empty when the picture cannot be encoded.
 QByteArray encodePicture(const QImage &picture);
 
-// Writes the PNG bytes whole under `fileName` or leaves nothing new under it:
-// a temporary file beside it is renamed onto the name only after every byte
-// reached the disk. An existing entry that is not a regular file (a folder, a
-// device, a link to either) is left alone and the answer is false.
-bool savePictureData(const QByteArray &png, const QString &fileName);
+// Writes the bytes whole under `fileName` or leaves nothing new under it: a
+// temporary file beside it is renamed onto the name only after every byte
+// reached the disk. Every file the program writes goes through here. Empty
+// bytes, what a failed encoding gives, are refused. An existing entry that is
+// not a regular file (a folder, a device, a link to either) is left alone and
+// the answer is false.
+bool saveWhole(const QByteArray &bytes, const QString &fileName);
 
-// encodePicture and savePictureData together; true only when both succeeded.
+// encodePicture and saveWhole together; true only when both succeeded.
 bool savePicture(const QImage &picture, const QString &fileName);
-
-// Whether `fileName` is free or a regular file (possibly through a link),
-// that is whether replacing it with a written file can harm nothing else.
-bool isReplaceableFile(const QString &fileName);
 
 #endif // PICTUREFILE_H

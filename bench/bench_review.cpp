@@ -195,7 +195,7 @@ void BenchReview::writeFrameWhole()
     const QString name = m_output.path() + QStringLiteral("/bench-whole.png");
     QBENCHMARK
     {
-        QVERIFY(savePictureData(png, name));
+        QVERIFY(saveWhole(png, name));
     }
 }
 

@@ -17,7 +17,6 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QRawFont>
-#include <QSaveFile>
 #include <QTextLayout>
 #include <QWebFrame>
 #include <QWebPage>
@@ -37,7 +36,6 @@ constexpr int iconSize = 64;
 
 struct NewsVerdict
 {
-    bool seen = false;
     bool clean = false;
     QString snippet;
 };
@@ -70,7 +68,6 @@ QString inspectedText(const QWidget *widget)
 void judgeNews(const QString &pageText, NewsVerdict &news)
 {
     const QString trimmed = pageText.trimmed();
-    news.seen = true;
     if (trimmed.size() >= newsMinimumLength && !looksLikeMojibake(trimmed))
         news.clean = true;
     news.snippet = trimmed.left(newsSnippetLength);
@@ -156,7 +153,7 @@ void KavrinPreviewReview::inspectWidgets()
     m_report[QStringLiteral("font_families")] = familyNames;
     m_report[QStringLiteral("visible_texts")] = texts;
     m_report[QStringLiteral("font_ok")] = problems.isEmpty();
-    m_report[QStringLiteral("news_ok")] = news.seen && news.clean;
+    m_report[QStringLiteral("news_ok")] = news.clean;
     m_report[QStringLiteral("news_snippet")] = news.snippet;
 }
 
@@ -195,7 +192,7 @@ void KavrinPreviewReview::captureFrame()
     const QString frameName
         = m_outputDir + QStringLiteral("/frame-%1.png").arg(m_frameCount, 3, 10, QLatin1Char('0'));
     const QByteArray png = encodePicture(frame);
-    if (!savePictureData(png, frameName)) {
+    if (!saveWhole(png, frameName)) {
         QCoreApplication::exit(3);
         return;
     }
@@ -203,7 +200,7 @@ void KavrinPreviewReview::captureFrame()
     m_frameHashes.insert(maskedDigest(frame, m_mask));
     // The same picture as the first frame: its bytes, not a second encoding.
     if (m_frameCount == 0)
-        savePictureData(png, m_outputDir + QStringLiteral("/snapshot.png"));
+        saveWhole(png, m_outputDir + QStringLiteral("/snapshot.png"));
 
     if (++m_frameCount < framesPerReview)
         return;
@@ -224,21 +221,10 @@ void KavrinPreviewReview::finishReport()
         savePicture(icon.toImage(), m_outputDir + QStringLiteral("/window-icon.png"));
     }
 
-    // Written whole or not at all, unbuffered so that a short write shows in
-    // the count: an earlier report survives any failure, and a report that did
-    // not reach the disk is never passed off as success. A folder, device or
-    // pipe under the report's name is no earlier report and is left alone.
-    const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
-    QSaveFile file(reportName);
-    if (!isReplaceableFile(reportName)
-        || !file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
-        QCoreApplication::exit(4);
-        return;
-    }
+    // An earlier report survives any failure, and a report that did not reach
+    // the disk is never passed off as success.
     const QByteArray json = QJsonDocument(m_report).toJson(QJsonDocument::Indented);
-    if (file.write(json) != json.size())
-        file.cancelWriting();
-    QCoreApplication::exit(file.commit() ? 0 : 4);
+    QCoreApplication::exit(saveWhole(json, m_outputDir + QStringLiteral("/runtime.json")) ? 0 : 4);
 }
 
 QByteArray KavrinPreviewReview::maskedDigest(const QImage &frame, const QRegion &mask)
