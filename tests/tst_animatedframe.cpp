@@ -24,12 +24,26 @@ public:
 
     using DwynAnimatedFrame::advanceTo;
 
-    QImage frameAt(double t, const QColor &underneath = Qt::transparent)
+    // ratio is the device pixel ratio of the painted image, as of a screen's
+    // backing store: a ratio of 2 paints twice as many pixels each way.
+    QImage frameAt(double t, const QColor &underneath = Qt::transparent, qreal ratio = 1)
     {
-        QImage image(size(), QImage::Format_ARGB32_Premultiplied);
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
         image.fill(underneath);
         QPainter painter(&image);
         paintFrame(painter, t, rect());
+        return image;
+    }
+
+    // The frame's own paint of the moment it shows, as a grab on a screen of
+    // that ratio renders it.
+    QImage renderedAt(const QColor &underneath, qreal ratio)
+    {
+        QImage image(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(underneath);
+        render(&image);
         return image;
     }
 
@@ -44,10 +58,11 @@ protected:
 };
 
 // What a frame must look like: the picture stretched by the painter on the spot.
-QImage expectedFrame(
-    const QSize &size, const QRect &pictureRect, double t, const QColor &underneath)
+QImage expectedFrame(const QSize &size, const QRect &pictureRect, double t,
+    const QColor &underneath, qreal ratio = 1)
 {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
     image.fill(underneath);
     QPainter painter(&image);
     painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
@@ -61,6 +76,55 @@ bool isFullyTransparent(const QImage &image)
     QImage blank(image.size(), image.format());
     blank.fill(Qt::transparent);
     return image == blank;
+}
+
+// Each 2 x 2 pixels averaged into one: a ratio 2 paint as a ratio 1 screen would show it.
+QImage halved(const QImage &image)
+{
+    QImage half(image.size() / 2, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < half.height(); ++y) {
+        const auto *upper = reinterpret_cast<const QRgb *>(image.constScanLine(2 * y));
+        const auto *lower = reinterpret_cast<const QRgb *>(image.constScanLine(2 * y + 1));
+        auto *line = reinterpret_cast<QRgb *>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            const QRgb square[] = {upper[2 * x], upper[2 * x + 1], lower[2 * x], lower[2 * x + 1]};
+            const auto mean = [&square](int (*channel)(QRgb)) {
+                int sum = 0;
+                for (const QRgb pixel : square)
+                    sum += channel(pixel);
+                return (sum + 2) / 4;
+            };
+            line[x] = qRgba(mean(qRed), mean(qGreen), mean(qBlue), mean(qAlpha));
+        }
+    }
+    return half;
+}
+
+// The corner of the first side x side square whose mean colour differs between
+// the two images by more than tolerance in a channel, or (-1, -1). One picture
+// scaled by two different amounts differs in fine detail only, never in this.
+QPoint firstSquareThatDiffers(const QImage &a, const QImage &b, int side, int tolerance)
+{
+    for (int top = 0; top + side <= a.height(); top += side) {
+        for (int left = 0; left + side <= a.width(); left += side) {
+            int sums[4] = {};
+            for (int y = top; y < top + side; ++y) {
+                const auto *lineA = reinterpret_cast<const QRgb *>(a.constScanLine(y));
+                const auto *lineB = reinterpret_cast<const QRgb *>(b.constScanLine(y));
+                for (int x = left; x < left + side; ++x) {
+                    sums[0] += qRed(lineA[x]) - qRed(lineB[x]);
+                    sums[1] += qGreen(lineA[x]) - qGreen(lineB[x]);
+                    sums[2] += qBlue(lineA[x]) - qBlue(lineB[x]);
+                    sums[3] += qAlpha(lineA[x]) - qAlpha(lineB[x]);
+                }
+            }
+            for (const int sum : sums) {
+                if (std::abs(sum) > tolerance * side * side)
+                    return QPoint(left, top);
+            }
+        }
+    }
+    return QPoint(-1, -1);
 }
 
 // Shows the window and waits for the frame's first paint.
@@ -103,6 +167,8 @@ private slots:
     void repaintTimerTicksEvery40msAndIsNotTheDemoTimer();
     void cachedPictureGivesTheSamePixelsAsStretchingEveryPaint_data();
     void cachedPictureGivesTheSamePixelsAsStretchingEveryPaint();
+    void paintsAtRatioTwoShowTheWholePictureInFullDetail_data();
+    void paintsAtRatioTwoShowTheWholePictureInFullDetail();
     void paintsOnePointTwoSecondsApartDiffer_data();
     void paintsOnePointTwoSecondsApartDiffer();
     void nothingShowsOverThePicturesTransparentMargins_data();
@@ -195,6 +261,78 @@ void TestAnimatedFrame::cachedPictureGivesTheSamePixelsAsStretchingEveryPaint()
     QCOMPARE(frame.frameAt(t, underneath), expected);
 }
 
+void TestAnimatedFrame::paintsAtRatioTwoShowTheWholePictureInFullDetail_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QColor>("underneath");
+    // The device pixel ratios painted at, in turn: each paint after the first
+    // finds the picture scaled for the ratio before it.
+    QTest::addColumn<QVector<qreal>>("ratios");
+    QTest::addColumn<bool>("throughRender");
+
+    const QColor nothing(Qt::transparent);
+    const QColor translucentGrey(90, 90, 90, 128);
+    QTest::newRow("960 x 640, first paint at ratio 2")
+        << QSize(960, 640) << nothing << QVector<qreal> {2} << false;
+    QTest::newRow("960 x 640 over translucent grey")
+        << QSize(960, 640) << translucentGrey << QVector<qreal> {2} << false;
+    QTest::newRow("960 x 640, ratio 2 after ratio 1")
+        << QSize(960, 640) << nothing << QVector<qreal> {1, 2} << false;
+    QTest::newRow("960 x 640, back to ratio 1 and again 2")
+        << QSize(960, 640) << nothing << QVector<qreal> {2, 1, 2} << false;
+    QTest::newRow("480 x 320, ratio 2 after ratio 1")
+        << QSize(480, 320) << translucentGrey << QVector<qreal> {1, 2} << false;
+    QTest::newRow("960 x 640 rendered, switching ratios")
+        << QSize(960, 640) << nothing << QVector<qreal> {1, 2, 1, 2} << true;
+    QTest::newRow("480 x 320 rendered over opaque blue, switching ratios")
+        << QSize(480, 320) << QColor(Qt::blue) << QVector<qreal> {2, 1, 2} << true;
+}
+
+void TestAnimatedFrame::paintsAtRatioTwoShowTheWholePictureInFullDetail()
+{
+    QFETCH(QSize, size);
+    QFETCH(QColor, underneath);
+    QFETCH(QVector<qreal>, ratios);
+    QFETCH(bool, throughRender);
+
+    QWidget parent;
+    parent.resize(size);
+    ProbeFrame frame(&parent);
+    const double t = 2.5;
+    frame.advanceTo(t);
+    // The frame inset by 2 px on every side, whatever the ratio.
+    const QRect pictureRect(2, 2, size.width() - 4, size.height() - 4);
+    const QImage atRatioOne = expectedFrame(size, pictureRect, t, underneath);
+
+    for (int i = 0; i < ratios.size(); ++i) {
+        const qreal ratio = ratios.at(i);
+        const QString paint = QStringLiteral("paint %1, at ratio %2: ").arg(i + 1).arg(ratio);
+        const QImage painted = throughRender ? frame.renderedAt(underneath, ratio)
+                                             : frame.frameAt(t, underneath, ratio);
+
+        // Every device pixel drawn from the picture itself, not a smaller
+        // picture stretched up nor a larger one cropped.
+        const QImage expected = expectedFrame(size, pictureRect, t, underneath, ratio);
+        const QPoint wrongPixel = firstDifference(painted, expected);
+        QVERIFY2(wrongPixel == QPoint(-1, -1),
+            qPrintable(paint
+                + QStringLiteral("pixel (%1, %2) differs")
+                      .arg(wrongPixel.x())
+                      .arg(wrongPixel.y())));
+
+        // From afar it is what a ratio 1 screen shows: the whole picture in
+        // place, not a quarter of it in a corner nor half of the frame blank.
+        if (ratio == 2) {
+            const QPoint wrongSquare = firstSquareThatDiffers(halved(painted), atRatioOne, 16, 12);
+            QVERIFY2(wrongSquare == QPoint(-1, -1),
+                qPrintable(paint
+                    + QStringLiteral("the 16 x 16 square at (%1, %2) differs from ratio 1")
+                          .arg(wrongSquare.x())
+                          .arg(wrongSquare.y())));
+        }
+    }
+}
+
 void TestAnimatedFrame::paintsOnePointTwoSecondsApartDiffer_data()
 {
     QTest::addColumn<double>("t");
@@ -219,35 +357,40 @@ void TestAnimatedFrame::nothingShowsOverThePicturesTransparentMargins_data()
 {
     QTest::addColumn<QSize>("size");
     QTest::addColumn<double>("t");
+    QTest::addColumn<qreal>("ratio");
 
-    QTest::newRow("960 x 640 at t = 1") << QSize(960, 640) << 1.0;
-    QTest::newRow("960 x 640 at t = 7.3") << QSize(960, 640) << 7.3;
-    QTest::newRow("480 x 320 at t = 4") << QSize(480, 320) << 4.0;
+    QTest::newRow("960 x 640 at t = 1") << QSize(960, 640) << 1.0 << qreal(1);
+    QTest::newRow("960 x 640 at t = 7.3") << QSize(960, 640) << 7.3 << qreal(1);
+    QTest::newRow("480 x 320 at t = 4") << QSize(480, 320) << 4.0 << qreal(1);
+    QTest::newRow("960 x 640 at ratio 2, t = 7.3") << QSize(960, 640) << 7.3 << qreal(2);
+    QTest::newRow("480 x 320 at ratio 2, t = 4") << QSize(480, 320) << 4.0 << qreal(2);
 }
 
 void TestAnimatedFrame::nothingShowsOverThePicturesTransparentMargins()
 {
     QFETCH(QSize, size);
     QFETCH(double, t);
+    QFETCH(qreal, ratio);
 
     QWidget parent;
     parent.resize(size);
     ProbeFrame frame(&parent);
 
-    QImage pictureOnly(size, QImage::Format_ARGB32_Premultiplied);
+    QImage pictureOnly(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    pictureOnly.setDevicePixelRatio(ratio);
     pictureOnly.fill(Qt::transparent);
     {
         QPainter painter(&pictureOnly);
         painter.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
         painter.drawPixmap(pictureTarget(size), QPixmap(picturePath));
     }
-    const QImage painted = frame.frameAt(t);
+    const QImage painted = frame.frameAt(t, Qt::transparent, ratio);
 
     QPoint shownOverMargin(-1, -1);
-    for (int y = 0; y < size.height() && shownOverMargin.x() < 0; ++y) {
+    for (int y = 0; y < pictureOnly.height() && shownOverMargin.x() < 0; ++y) {
         const auto *picture = reinterpret_cast<const QRgb *>(pictureOnly.constScanLine(y));
         const auto *line = reinterpret_cast<const QRgb *>(painted.constScanLine(y));
-        for (int x = 0; x < size.width(); ++x) {
+        for (int x = 0; x < pictureOnly.width(); ++x) {
             if (qAlpha(picture[x]) == 0 && line[x] != 0) {
                 shownOverMargin = QPoint(x, y);
                 break;

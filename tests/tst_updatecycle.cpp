@@ -68,22 +68,57 @@ void TestUpdateCycle::eachPhaseShowsItsStage_data()
     QTest::addColumn<int>("total");
     QTest::addColumn<int>("current");
 
+    // The first and last tick of every stage and of every package, the speed at
+    // both ends of its sawtooth and at whole numbers, and the wrap into the next
+    // cycle, which shows the phase and not the ever-growing counter.
     QTest::newRow("first tick connects") << 0 << connectingLine1 << connectingLine2 << 0 << 0;
+    QTest::newRow("second tick") << 1 << connectingLine1 << connectingLine2 << 0 << 7;
     QTest::newRow("current bar near full") << 14 << connectingLine1 << connectingLine2 << 7 << 98;
     QTest::newRow("current bar wraps") << 15 << connectingLine1 << connectingLine2 << 7 << 4;
     QTest::newRow("last connecting tick") << 19 << connectingLine1 << connectingLine2 << 9 << 32;
     QTest::newRow("download starts with world")
         << 20 << QStringLiteral("Đang tải: data/world.pak")
         << QStringLiteral("10%  ·  10.4 MB/s  ·  DEMO") << 10 << 39;
+    QTest::newRow("speed at its top") << 31 << QStringLiteral("Đang tải: data/world.pak")
+                                      << QStringLiteral("15%  ·  11.5 MB/s  ·  DEMO") << 15 << 15;
+    QTest::newRow("speed falls back to its bottom")
+        << 32 << QStringLiteral("Đang tải: data/world.pak")
+        << QStringLiteral("16%  ·  8.4 MB/s  ·  DEMO") << 16 << 22;
+    QTest::newRow("whole speed 9 keeps its decimal")
+        << 38 << QStringLiteral("Đang tải: data/world.pak")
+        << QStringLiteral("19%  ·  9.0 MB/s  ·  DEMO") << 19 << 64;
     QTest::newRow("last world tick") << 44 << QStringLiteral("Đang tải: data/world.pak")
                                      << QStringLiteral("22%  ·  9.6 MB/s  ·  DEMO") << 22 << 5;
     QTest::newRow("skills package") << 45 << QStringLiteral("Đang tải: data/skills.pak")
                                     << QStringLiteral("22%  ·  9.7 MB/s  ·  DEMO") << 22 << 12;
-    QTest::newRow("interface package") << 100 << QStringLiteral("Đang tải: ui/interface.pak")
-                                       << QStringLiteral("50%  ·  8.8 MB/s  ·  DEMO") << 50 << 94;
+    QTest::newRow("whole speed 10 keeps its decimal")
+        << 48 << QStringLiteral("Đang tải: data/skills.pak")
+        << QStringLiteral("24%  ·  10.0 MB/s  ·  DEMO") << 24 << 33;
+    QTest::newRow("whole speed 11 keeps its decimal")
+        << 58 << QStringLiteral("Đang tải: data/skills.pak")
+        << QStringLiteral("29%  ·  11.0 MB/s  ·  DEMO") << 29 << 2;
+    QTest::newRow("last skills tick") << 89 << QStringLiteral("Đang tải: data/skills.pak")
+                                      << QStringLiteral("44%  ·  10.9 MB/s  ·  DEMO") << 44 << 17;
+    QTest::newRow("interface package") << 90 << QStringLiteral("Đang tải: ui/interface.pak")
+                                       << QStringLiteral("45%  ·  11.0 MB/s  ·  DEMO") << 45 << 24;
+    QTest::newRow("interface package midway")
+        << 100 << QStringLiteral("Đang tải: ui/interface.pak")
+        << QStringLiteral("50%  ·  8.8 MB/s  ·  DEMO") << 50 << 94;
+    QTest::newRow("last interface tick") << 134 << QStringLiteral("Đang tải: ui/interface.pak")
+                                         << QStringLiteral("67%  ·  9.0 MB/s  ·  DEMO") << 67 << 29;
+    QTest::newRow("battle package") << 135 << QStringLiteral("Đang tải: sound/battle.pak")
+                                    << QStringLiteral("67%  ·  9.1 MB/s  ·  DEMO") << 67 << 36;
+    QTest::newRow("last battle tick") << 179 << QStringLiteral("Đang tải: sound/battle.pak")
+                                      << QStringLiteral("89%  ·  10.3 MB/s  ·  DEMO") << 89 << 41;
     QTest::newRow("world package again")
         << 180 << QStringLiteral("Đang tải: data/world.pak")
         << QStringLiteral("90%  ·  10.4 MB/s  ·  DEMO") << 90 << 48;
+    QTest::newRow("last speed top of the download")
+        << 191 << QStringLiteral("Đang tải: data/world.pak")
+        << QStringLiteral("95%  ·  11.5 MB/s  ·  DEMO") << 95 << 24;
+    QTest::newRow("last speed bottom of the download")
+        << 192 << QStringLiteral("Đang tải: data/world.pak")
+        << QStringLiteral("96%  ·  8.4 MB/s  ·  DEMO") << 96 << 31;
     QTest::newRow("last download tick") << 199 << QStringLiteral("Đang tải: data/world.pak")
                                         << QStringLiteral("99%  ·  9.1 MB/s  ·  DEMO") << 99 << 80;
     QTest::newRow("verification starts") << 200 << verifyingLine1 << verifyingLine2 << 100 << 100;
@@ -93,6 +128,14 @@ void TestUpdateCycle::eachPhaseShowsItsStage_data()
     QTest::newRow("last tick of the cycle") << 329 << readyLine1 << readyLine2 << 100 << 100;
     QTest::newRow("cycle wraps to connecting")
         << 330 << connectingLine1 << connectingLine2 << 0 << 0;
+    QTest::newRow("second tick of the next cycle")
+        << 331 << connectingLine1 << connectingLine2 << 0 << 7;
+    QTest::newRow("next cycle downloads as the first")
+        << 430 << QStringLiteral("Đang tải: ui/interface.pak")
+        << QStringLiteral("50%  ·  8.8 MB/s  ·  DEMO") << 50 << 94;
+    QTest::newRow("last tick of the next cycle") << 659 << readyLine1 << readyLine2 << 100 << 100;
+    QTest::newRow("next cycle wraps to connecting")
+        << 660 << connectingLine1 << connectingLine2 << 0 << 0;
 }
 
 void TestUpdateCycle::eachPhaseShowsItsStage()
