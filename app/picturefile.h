@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 class QImage;
 
 // The picture as PNG at the compression every picture of the program uses:
@@ -11,15 +13,26 @@ class QImage;
 // interval. Empty when the picture cannot be encoded.
 QByteArray encodePicture(const QImage &picture);
 
-// Writes the bytes whole under `fileName` or leaves nothing new under it: a
-// temporary file beside it is renamed onto the name only after every byte
-// reached the disk. Every file the program writes goes through here. Empty
-// bytes, what a failed encoding gives, are refused. An existing entry that is
-// not a regular file (a folder, a device, a link to either) is left alone and
-// the answer is false.
-bool saveWhole(const QByteArray &bytes, const QString &fileName);
+// Every file the program writes is written whole beside its name and synced
+// to the disk before it takes the name, so a name never shows a partial
+// file. On failure nothing new stands under the name and `errorString`, when
+// given, says why.
+
+// Writes the bytes under `fileName`, replacing an earlier regular file there
+// (through a link, its target). Empty bytes, what a failed encoding gives,
+// are refused. An entry that is not a regular file (a folder, a device, a
+// link to either) is left alone.
+bool saveWhole(const QByteArray &bytes, const QString &fileName, QString *errorString = nullptr);
 
 // encodePicture and saveWhole together; true only when both succeeded.
-bool savePicture(const QImage &picture, const QString &fileName);
+bool savePicture(const QImage &picture, const QString &fileName, QString *errorString = nullptr);
+
+// Writes the bytes in `folder` under the first of nameAt(1), nameAt(2), ...
+// that no entry bears (a dangling link bears its name too) and returns that
+// name. An entry is never replaced: a name taken by anyone after the bytes
+// were written, another run included, moves the file on to the next number.
+// A null string on failure.
+QString saveUnderFreeName(const QByteArray &bytes, const QString &folder,
+    const std::function<QString(int)> &nameAt, QString *errorString = nullptr);
 
 #endif // PICTUREFILE_H

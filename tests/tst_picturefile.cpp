@@ -9,12 +9,33 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
+#include <thread>
+#include <vector>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
 const QByteArray earlierContent = "an earlier picture";
+const QByteArray newContent = "a new picture";
+
+// The name for the number n of a numbered file in `folder`.
+QString numberedName(const QString &folder, int n)
+{
+    return QStringLiteral("%1/picture-%2.png").arg(folder).arg(n);
+}
+
+// While it lives, the disk refuses to sync any file whose path holds `part`.
+class SyncFailure
+{
+public:
+    explicit SyncFailure(const QByteArray &part) { qputenv("NORVELLE_FAIL_SYNC", part); }
+    ~SyncFailure() { qunsetenv("NORVELLE_FAIL_SYNC"); }
+    SyncFailure(const SyncFailure &) = delete;
+    SyncFailure &operator=(const SyncFailure &) = delete;
+};
 
 QImage patternedPicture()
 {
@@ -46,8 +67,18 @@ private slots:
     void writeRefusedAtTheLastBytesLeavesNothingUnderTheName();
     void entryThatIsNotARegularFileIsLeftAlone_data();
     void entryThatIsNotARegularFileIsLeftAlone();
+    void linkToARegularFileIsFollowed_data();
     void linkToARegularFileIsFollowed();
+    void replacedFileKeepsItsPermissions();
     void nullPictureWritesNothing();
+    void failedSyncLeavesNothingNewUnderTheName_data();
+    void failedSyncLeavesNothingNewUnderTheName();
+
+    void freeNameIsTheFirstNumberNoEntryBears_data();
+    void freeNameIsTheFirstNumberNoEntryBears();
+    void nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber();
+    void writersRacingForFreeNamesEachGetOne();
+    void freeNameInAFolderThatIsGoneSaysWhy();
 };
 
 void TestPictureFile::savedPictureDecodesToTheSamePixels()
@@ -132,23 +163,62 @@ void TestPictureFile::entryThatIsNotARegularFileIsLeftAlone()
     QVERIFY(isUntouchedNonRegularEntry(kind, name));
 }
 
+void TestPictureFile::linkToARegularFileIsFollowed_data()
+{
+    QTest::addColumn<QString>("linkTarget");
+    QTest::addColumn<QString>("target");
+
+    // Link targets are written as the link holds them; relative ones count
+    // from the link's own folder. Each target path is relative to the test folder.
+    QTest::newRow("absolute link")
+        << QStringLiteral("<folder>/target.png") << QStringLiteral("target.png");
+    QTest::newRow("relative link into a subfolder")
+        << QStringLiteral("sub/target.png") << QStringLiteral("sub/target.png");
+    QTest::newRow("link to a link")
+        << QStringLiteral("second-link.png") << QStringLiteral("sub/target.png");
+    QTest::newRow("dangling link makes its target")
+        << QStringLiteral("sub/new.png") << QStringLiteral("sub/new.png");
+}
+
 void TestPictureFile::linkToARegularFileIsFollowed()
 {
+    QFETCH(QString, linkTarget);
+    QFETCH(QString, target);
+
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
+    QVERIFY(QDir(folder.path()).mkdir(QStringLiteral("sub")));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("target.png")), earlierContent));
+    QVERIFY(writeFile(folder.filePath(QStringLiteral("sub/target.png")), earlierContent));
+    QVERIFY(QFile::link(
+        QStringLiteral("sub/target.png"), folder.filePath(QStringLiteral("second-link.png"))));
     const QString name = folder.filePath(QStringLiteral("picture.png"));
-    const QString target = folder.filePath(QStringLiteral("target.png"));
-    {
-        QFile file(target);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    QVERIFY(QFile::link(target, name));
+    linkTarget.replace(QStringLiteral("<folder>"), folder.path());
+    QVERIFY(QFile::link(linkTarget, name));
     const QImage picture = patternedPicture();
 
     QVERIFY(savePicture(picture, name));
 
     QVERIFY(QFileInfo(name).isSymLink());
-    QCOMPARE(QImage(target).convertToFormat(QImage::Format_ARGB32), picture);
+    QCOMPARE(QFileInfo(name).canonicalFilePath(),
+        QFileInfo(folder.filePath(target)).canonicalFilePath());
+    QCOMPARE(QImage(folder.filePath(target)).convertToFormat(QImage::Format_ARGB32), picture);
+}
+
+void TestPictureFile::replacedFileKeepsItsPermissions()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = folder.filePath(QStringLiteral("picture.png"));
+    QVERIFY(writeFile(name, earlierContent));
+    QCOMPARE(::chmod(QFile::encodeName(name).constData(), 0604), 0);
+
+    QVERIFY(saveWhole(newContent, name));
+
+    QCOMPARE(readAll(name), newContent);
+    struct stat status;
+    QCOMPARE(::stat(QFile::encodeName(name).constData(), &status), 0);
+    QCOMPARE(status.st_mode & 07777, mode_t(0604));
 }
 
 void TestPictureFile::nullPictureWritesNothing()
@@ -159,6 +229,169 @@ void TestPictureFile::nullPictureWritesNothing()
     QVERIFY(!savePicture(QImage(), folder.filePath(QStringLiteral("picture.png"))));
 
     QCOMPARE(entries(folder.path()), QStringList());
+}
+
+void TestPictureFile::failedSyncLeavesNothingNewUnderTheName_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<bool>("earlierFile");
+
+    QTest::newRow("new name") << false << false;
+    QTest::newRow("name of an earlier file") << false << true;
+    QTest::newRow("numbered name") << true << false;
+}
+
+void TestPictureFile::failedSyncLeavesNothingNewUnderTheName()
+{
+    QFETCH(bool, numbered);
+    QFETCH(bool, earlierFile);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString name = numbered ? numberedName(folder.path(), 1)
+                                  : folder.filePath(QStringLiteral("picture.png"));
+    if (earlierFile)
+        QVERIFY(writeFile(name, earlierContent));
+
+    QString error;
+    bool saved = true;
+    {
+        SyncFailure failure(QFile::encodeName(folder.path()));
+        const auto nameAt = [&folder](int n) { return numberedName(folder.path(), n); };
+        saved = numbered ? !saveUnderFreeName(newContent, folder.path(), nameAt, &error).isNull()
+                         : saveWhole(newContent, name, &error);
+    }
+
+    QVERIFY(!saved);
+    QCOMPARE(error, qt_error_string(EIO));
+    QCOMPARE(entries(folder.path()),
+        earlierFile ? QStringList {QFileInfo(name).fileName()} : QStringList());
+    if (earlierFile)
+        QCOMPARE(readAll(name), earlierContent);
+}
+
+void TestPictureFile::freeNameIsTheFirstNumberNoEntryBears_data()
+{
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QStringList>("folders");
+    QTest::addColumn<QStringList>("danglingLinks");
+    QTest::addColumn<int>("expected");
+
+    const QString first = QStringLiteral("picture-1.png");
+    const QString second = QStringLiteral("picture-2.png");
+    const QString third = QStringLiteral("picture-3.png");
+    const QStringList none;
+
+    QTest::newRow("nothing taken") << none << none << none << 1;
+    QTest::newRow("1 and 2 taken") << QStringList {first, second} << none << none << 3;
+    QTest::newRow("gap after 1 is filled") << QStringList {first, third} << none << none << 2;
+    QTest::newRow("a folder takes the name") << none << QStringList {first} << none << 2;
+    QTest::newRow("a dangling link takes the name") << none << none << QStringList {first} << 2;
+    QTest::newRow("file, link and folder")
+        << QStringList {first} << QStringList {third} << QStringList {second} << 4;
+    QTest::newRow("a padded number is another name")
+        << QStringList {QStringLiteral("picture-01.png")} << none << none << 1;
+}
+
+void TestPictureFile::freeNameIsTheFirstNumberNoEntryBears()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QStringList, folders);
+    QFETCH(QStringList, danglingLinks);
+    QFETCH(int, expected);
+
+    // The links lead out of the folder: a picture must never land there.
+    QTemporaryDir outside;
+    QTemporaryDir folder;
+    QVERIFY(outside.isValid() && folder.isValid());
+    for (const QString &name : qAsConst(files))
+        QVERIFY(writeFile(folder.filePath(name), earlierContent));
+    for (const QString &name : qAsConst(folders))
+        QVERIFY(QDir(folder.path()).mkdir(name));
+    for (const QString &name : qAsConst(danglingLinks))
+        QVERIFY(QFile::link(outside.filePath(name), folder.filePath(name)));
+    const QStringList before = entries(folder.path());
+
+    const QString name = saveUnderFreeName(
+        newContent, folder.path(), [&folder](int n) { return numberedName(folder.path(), n); });
+
+    QCOMPARE(name, numberedName(folder.path(), expected));
+    QCOMPARE(readAll(name), newContent);
+    QStringList after = entries(folder.path());
+    QVERIFY(after.removeOne(QFileInfo(name).fileName()));
+    QCOMPARE(after, before);
+    for (const QString &taken : qAsConst(files))
+        QCOMPARE(readAll(folder.filePath(taken)), earlierContent);
+    QCOMPARE(entries(outside.path()), QStringList());
+}
+
+void TestPictureFile::nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber()
+{
+    // The names are asked for only once the bytes are on the disk, so the
+    // first one is taken in the very gap between the write and the claim.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QByteArray writtenBeforeTheClaim;
+    bool taken = false;
+    const auto nameAt = [&](int n) {
+        const QString name = numberedName(folder.path(), n);
+        if (!taken) {
+            const QStringList pending = entries(folder.path());
+            if (pending.size() == 1)
+                writtenBeforeTheClaim = readAll(folder.filePath(pending.first()));
+            taken = writeFile(name, earlierContent);
+        }
+        return name;
+    };
+
+    const QString name = saveUnderFreeName(newContent, folder.path(), nameAt);
+
+    QVERIFY(taken);
+    QCOMPARE(writtenBeforeTheClaim, newContent);
+    QCOMPARE(name, numberedName(folder.path(), 2));
+    QCOMPARE(readAll(numberedName(folder.path(), 1)), earlierContent);
+    QCOMPARE(readAll(name), newContent);
+    QCOMPARE(entries(folder.path()).size(), 2);
+}
+
+void TestPictureFile::writersRacingForFreeNamesEachGetOne()
+{
+    constexpr int writers = 8;
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVector<QString> names(writers);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < writers; ++i) {
+        threads.emplace_back([&folder, &names, i] {
+            names[i] = saveUnderFreeName(QByteArray::number(i), folder.path(),
+                [&folder](int n) { return numberedName(folder.path(), n); });
+        });
+    }
+    for (std::thread &thread : threads)
+        thread.join();
+
+    QStringList expected;
+    for (int i = 0; i < writers; ++i) {
+        QCOMPARE(readAll(names.at(i)), QByteArray::number(i));
+        expected.append(QFileInfo(numberedName(folder.path(), i + 1)).fileName());
+    }
+    expected.sort();
+    QCOMPARE(entries(folder.path()), expected);
+}
+
+void TestPictureFile::freeNameInAFolderThatIsGoneSaysWhy()
+{
+    QTemporaryDir parent;
+    QVERIFY(parent.isValid());
+    const QString gone = parent.filePath(QStringLiteral("gone"));
+
+    QString error;
+    const QString name = saveUnderFreeName(
+        newContent, gone, [&gone](int n) { return numberedName(gone, n); }, &error);
+
+    QVERIFY(name.isNull());
+    QCOMPARE(error, qt_error_string(ENOENT));
+    QCOMPARE(entries(parent.path()), QStringList());
 }
 
 QTEST_MAIN(TestPictureFile)
