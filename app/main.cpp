@@ -1,3 +1,4 @@
+#include "app/messages.h"
 #include "app/runmodes.h"
 #include "app/startup.h"
 #include "launcher/demowindow.h"
@@ -7,6 +8,7 @@
 
 int main(int argc, char *argv[])
 {
+    silenceKnownStyleSheetWarnings();
     sendFramesOverTheSocket();
     QApplication app(argc, argv);
     addApplicationFonts();

@@ -1,28 +1,43 @@
 #include "app/runmodes.h"
 
+#include "app/messages.h"
 #include "app/picturefile.h"
 
 #include <QApplication>
-#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QTimer>
 #include <QWidget>
 
-QString nextSnapshotFileName()
+namespace {
+
+constexpr int animationCheckDelayMs = 1200;
+
+bool saveAnimationPicture(const QImage &picture, const QString &fileName)
 {
-    int n = 1;
-    QString name;
-    do {
-        name = QStringLiteral("NORVELLE_demo_ver_%1.png").arg(n++);
-    } while (QFileInfo::exists(name));
-    return name;
+    QString error;
+    if (savePicture(picture, fileName, &error))
+        return true;
+    reportFailure(QStringLiteral("animation picture %1 not saved: %2").arg(fileName, error));
+    return false;
+}
+
+} // namespace
+
+QString snapshotFileName(int n)
+{
+    return QStringLiteral("NORVELLE_demo_ver_%1.png").arg(n);
 }
 
 int runSnapshot(QWidget *window)
 {
-    const QString name = nextSnapshotFileName();
-    return savePicture(window->grab().toImage(), name) ? 0 : 1;
+    QString error = QStringLiteral("the picture could not be made");
+    const QByteArray png = encodePicture(window->grab().toImage());
+    if (!png.isEmpty()
+        && !saveUnderFreeName(png, QStringLiteral("."), snapshotFileName, &error).isNull())
+        return 0;
+    reportFailure(QStringLiteral("snapshot NORVELLE_demo_ver_<n>.png not saved: %1").arg(error));
+    return 1;
 }
 
 int runAnimationCheck(QWidget *window)
@@ -34,10 +49,14 @@ int runAnimationCheck(QWidget *window)
     const QImage first = frame->grab().toImage();
     const auto verifyAnimation = [frame, first] {
         const QImage second = frame->grab().toImage();
-        savePicture(first, QStringLiteral("animation_0.png"));
-        savePicture(second, QStringLiteral("animation_1.png"));
-        QCoreApplication::exit(first == second ? 3 : 0);
+        // Each picture is tried and each failure told; either one fails the check.
+        const bool firstSaved = saveAnimationPicture(first, QStringLiteral("animation_0.png"));
+        const bool secondSaved = saveAnimationPicture(second, QStringLiteral("animation_1.png"));
+        if (!firstSaved || !secondSaved)
+            QCoreApplication::exit(1);
+        else
+            QCoreApplication::exit(first == second ? 3 : 0);
     };
-    QTimer::singleShot(1200, QCoreApplication::instance(), verifyAnimation);
+    QTimer::singleShot(animationCheckDelayMs, QCoreApplication::instance(), verifyAnimation);
     return QApplication::exec();
 }

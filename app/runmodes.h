@@ -5,16 +5,18 @@
 
 class QWidget;
 
-// The first "NORVELLE_demo_ver_<n>.png" in the current folder that no file
-// or folder bears yet, n counting from 1.
-QString nextSnapshotFileName();
+// "NORVELLE_demo_ver_<n>.png", the snapshot's name for the number n.
+QString snapshotFileName(int n);
 
-// Saves one picture of the window; 0 when it reached the disk whole, 1 when
-// not, and then nothing stands under the snapshot's name.
+// Saves one picture of the window in the current folder under the first
+// "NORVELLE_demo_ver_<n>.png" that no entry bears, n counting from 1, and
+// never over another entry. 0 when it reached the disk whole, 1 when not.
 int runSnapshot(QWidget *window);
 
-// Grabs the animated background twice, 1200 ms apart, inside the event loop.
-// 0 when the two grabs differ, 3 when equal, 2 when there is no background.
+// Grabs the animated background twice, 1200 ms apart, inside the event loop,
+// and saves the grabs as animation_0.png and animation_1.png. 0 when the two
+// grabs differ, 3 when equal, 1 when a picture was not saved, 2 when there
+// is no background.
 int runAnimationCheck(QWidget *window);
 
 #endif // RUNMODES_H

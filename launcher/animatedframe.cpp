@@ -55,6 +55,10 @@ void DwynAnimatedFrame::advanceTo(double t)
 
 void DwynAnimatedFrame::paintFrame(QPainter &painter, double t, const QRegion &exposed)
 {
+    // A device that could not be made (a grab's pixmap when memory runs
+    // out) gives a painter without an engine: nothing can be drawn.
+    if (!painter.isActive())
+        return;
     painter.setRenderHints(frameRenderHints);
     if (m_background.isNull())
         return;

@@ -1,5 +1,6 @@
 #include "review/previewreview.h"
 
+#include "app/messages.h"
 #include "app/picturefile.h"
 #include "review/mojibake.h"
 
@@ -7,6 +8,8 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QFont>
 #include <QGlyphRun>
 #include <QIcon>
@@ -42,13 +45,18 @@ struct NewsVerdict
 
 // The folder named by KAVRIN_REVIEW_OUTPUT, unchanged; an empty value names
 // no folder at all (it would put every file at the file-system root), so it
-// counts as unset.
+// counts as unset. The default is named relative to the current folder: its
+// path may be unreadable (the folder was removed), longer than the system
+// takes, or no text in the locale, and the folder is still the one meant.
+// A null string when the variable's bytes are no text in the locale, since
+// their decoding would name another folder.
 QString outputFolder()
 {
-    const QString configured = QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"));
-    if (!configured.isEmpty())
-        return configured;
-    return QDir::currentPath() + QStringLiteral("/kavrin-review");
+    const QByteArray configured = qgetenv("KAVRIN_REVIEW_OUTPUT");
+    if (configured.isEmpty())
+        return QStringLiteral("kavrin-review");
+    const QString folder = QFile::decodeName(configured);
+    return QFile::encodeName(folder) == configured ? folder : QString();
 }
 
 // The text a reader sees in the widget: a button's or label's text, or the
@@ -98,7 +106,8 @@ KavrinPreviewReview::KavrinPreviewReview(QWidget *target)
     , m_outputDir(outputFolder())
 {
     // A folder that cannot be made shows up as a failed first frame.
-    QDir().mkpath(m_outputDir);
+    if (!m_outputDir.isNull())
+        QDir().mkpath(m_outputDir);
 
     const auto capture = [this] { captureFrame(); };
     connect(&m_timer, &QTimer::timeout, this, capture);
@@ -188,12 +197,25 @@ void KavrinPreviewReview::checkTextRendering(const QString &text, const QFont &f
 
 void KavrinPreviewReview::captureFrame()
 {
+    if (m_outputDir.isNull()) {
+        fail(3,
+            QStringLiteral(
+                "review folder %1 not used: KAVRIN_REVIEW_OUTPUT is no text in this locale")
+                .arg(QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"))));
+        return;
+    }
+
     const QImage frame = m_target->grab().toImage().convertToFormat(QImage::Format_ARGB32);
     const QString frameName
         = m_outputDir + QStringLiteral("/frame-%1.png").arg(m_frameCount, 3, 10, QLatin1Char('0'));
     const QByteArray png = encodePicture(frame);
-    if (!saveWhole(png, frameName)) {
-        QCoreApplication::exit(3);
+    QString error = QStringLiteral("the picture could not be made");
+    if (png.isEmpty() || !saveWhole(png, frameName, &error)) {
+        // A folder that was never made fails every frame; it is what to name.
+        fail(3,
+            QFileInfo(m_outputDir).isDir()
+                ? QStringLiteral("review frame %1 not saved: %2").arg(frameName, error)
+                : QStringLiteral("review folder %1 not made: %2").arg(m_outputDir, error));
         return;
     }
 
@@ -224,7 +246,19 @@ void KavrinPreviewReview::finishReport()
     // An earlier report survives any failure, and a report that did not reach
     // the disk is never passed off as success.
     const QByteArray json = QJsonDocument(m_report).toJson(QJsonDocument::Indented);
-    QCoreApplication::exit(saveWhole(json, m_outputDir + QStringLiteral("/runtime.json")) ? 0 : 4);
+    const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
+    QString error;
+    if (!saveWhole(json, reportName, &error)) {
+        fail(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
+        return;
+    }
+    QCoreApplication::exit(0);
+}
+
+void KavrinPreviewReview::fail(int exitCode, const QString &line)
+{
+    reportFailure(line);
+    QCoreApplication::exit(exitCode);
 }
 
 QByteArray KavrinPreviewReview::maskedDigest(const QImage &frame, const QRegion &mask)

@@ -31,6 +31,8 @@ private:
         QJsonArray &problems, QSet<QString> &families);
     void captureFrame();
     void finishReport();
+    // Tells what failed and ends the run with the code.
+    void fail(int exitCode, const QString &line);
 
     // SHA-256 over the frame's pixels with everything inside `mask` cleared.
     static QByteArray maskedDigest(const QImage &frame, const QRegion &mask);

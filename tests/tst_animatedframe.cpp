@@ -23,6 +23,7 @@ public:
     { }
 
     using DwynAnimatedFrame::advanceTo;
+    using DwynAnimatedFrame::paintFrame;
 
     // ratio is the device pixel ratio of the painted image, as of a screen's
     // backing store: a ratio of 2 paints twice as many pixels each way.
@@ -180,6 +181,7 @@ private slots:
     void hiddenFrameStandsStillUntilShownAgain();
     void pressOverTheBareBackgroundReachesTheCentralWidget();
     void missingPictureMakesEveryPaintEmptyAndAlike();
+    void paintOnADeviceThatCouldNotBeMadeDrawsNothing();
 };
 
 void TestAnimatedFrame::initTestCase()
@@ -552,6 +554,25 @@ void TestAnimatedFrame::missingPictureMakesEveryPaintEmptyAndAlike()
     const QImage grabbed = frame.grab().toImage();
     QVERIFY(isFullyTransparent(grabbed));
     QCOMPARE(frame.grab().toImage(), grabbed);
+}
+
+void TestAnimatedFrame::paintOnADeviceThatCouldNotBeMadeDrawsNothing()
+{
+    // What a grab meets when memory runs out: a null pixmap, on which a
+    // painter cannot start.
+    QWidget parent;
+    parent.resize(960, 640);
+    ProbeFrame frame(&parent);
+    QPixmap nothing;
+    QTest::ignoreMessage(
+        QtWarningMsg, "QPainter::begin: Paint device returned engine == 0, type: 2");
+    QPainter painter(&nothing);
+    QVERIFY(!painter.isActive());
+
+    frame.paintFrame(painter, 1.0, frame.rect());
+    frame.render(&nothing);
+
+    QVERIFY(nothing.isNull());
 }
 
 QTEST_MAIN(TestAnimatedFrame)

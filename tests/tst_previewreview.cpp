@@ -170,9 +170,9 @@ void TestPreviewReview::outputFolderFollowsTheVariable_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
 
-    // An empty expectation stands for the default folder under the current one.
-    QTest::newRow("unset") << false << QString() << QString();
-    QTest::newRow("set and empty") << true << QString() << QString();
+    // The default folder is named from the current one, whatever its path.
+    QTest::newRow("unset") << false << QString() << QStringLiteral("kavrin-review");
+    QTest::newRow("set and empty") << true << QString() << QStringLiteral("kavrin-review");
     QTest::newRow("a space is a name") << true << QStringLiteral(" ") << QStringLiteral(" ");
     QTest::newRow("relative name, unchanged")
         << true << QStringLiteral("out//review/") << QStringLiteral("out//review/");
@@ -186,8 +186,6 @@ void TestPreviewReview::outputFolderFollowsTheVariable()
 
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_output->path()));
-    if (expected.isEmpty())
-        expected = QDir::currentPath() + QStringLiteral("/kavrin-review");
     if (set)
         qputenv("KAVRIN_REVIEW_OUTPUT", QFile::encodeName(value));
     else

@@ -1,4 +1,5 @@
 #include "filefixture.h"
+#include "launcherprocess.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -13,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <cerrno>
 #include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,18 +77,33 @@ QStringList brokenPictures(const QString &folder)
 
 // The launcher as a checker starts it: offscreen, in `workDir`, with the
 // output folder variable set to `output` or, when it is null, unset.
-void startLauncher(QProcess &process, const QStringList &arguments, const QString &workDir,
-    const QString &output = QString())
+QProcessEnvironment reviewEnvironment(const QString &output = QString())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    QProcessEnvironment environment = offscreenEnvironment();
     environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
     if (!output.isNull())
         environment.insert(QStringLiteral("KAVRIN_REVIEW_OUTPUT"), output);
+    return environment;
+}
 
-    process.setProcessEnvironment(environment);
+void startLauncher(QProcess &process, const QStringList &arguments, const QString &workDir,
+    const QString &output = QString())
+{
+    process.setProcessEnvironment(reviewEnvironment(output));
     process.setWorkingDirectory(workDir);
     process.start(QStringLiteral(NORVELLE_LAUNCHER), arguments);
+}
+
+// A review started by a bash `command`, which gets the launcher as $1 and
+// `workDir` as $2, in `workDir` and with `environment`.
+void startReviewScript(QProcess &process, const QString &command, const QString &workDir,
+    const QProcessEnvironment &environment)
+{
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(workDir);
+    process.start(QStringLiteral("bash"),
+        {QStringLiteral("-c"), command, QStringLiteral("bash"), QStringLiteral(NORVELLE_LAUNCHER),
+            workDir});
 }
 
 // The exit code of a launcher run to its end; -1 when it never ended, -2
@@ -123,13 +140,17 @@ private slots:
     void reviewRunWritesEveryFileAndTheReport();
     void outputFolderIsTakenUnchangedFromTheEnvironment();
     void folderThatCannotBeMadeEndsTheRunWith3();
+    void defaultFolderIsInTheCurrentFolderWhateverItsPath_data();
+    void defaultFolderIsInTheCurrentFolderWhateverItsPath();
+    void outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3();
+    void refusedSyncEndsTheRunWithItsCodeAndSaysWhy_data();
+    void refusedSyncEndsTheRunWithItsCodeAndSaysWhy();
     void emptyOutputVariableMeansTheDefaultFolder();
     void runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4_data();
     void runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4();
     void twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture();
     void reviewStoppedBySignalLeavesOnlyWholePictures_data();
     void reviewStoppedBySignalLeavesOnlyWholePictures();
-    void earlierReportSurvivesAReportThatCannotBeCompleted();
     void snapshotModeMakesTheFolderButNeverStartsTheReview_data();
     void snapshotModeMakesTheFolderButNeverStartsTheReview();
     void animationCheckCutsTheReviewShort();
@@ -212,14 +233,130 @@ void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3()
 {
     QTemporaryDir work;
     const QString blocker = work.path() + QStringLiteral("/plain-file");
+    const QString folder = blocker + QStringLiteral("/review");
     QVERIFY(writeFile(blocker, "not a folder"));
+    QProcess process;
+    startLauncher(process, {QStringLiteral("--kavrin-review")}, work.path(), folder);
 
-    QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(),
-                 blocker + QStringLiteral("/review")),
-        3);
+    QCOMPARE(finishLauncher(process), 3);
 
     QCOMPARE(readAll(blocker), QByteArray("not a folder"));
     QCOMPARE(entries(work.path()), QStringList {QStringLiteral("plain-file")});
+    QCOMPARE(stderrLines(process),
+        QStringList {
+            QStringLiteral("review folder %1 not made: %2").arg(folder, qt_error_string(ENOTDIR))});
+}
+
+void TestReviewRun::defaultFolderIsInTheCurrentFolderWhateverItsPath_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("failures");
+
+    // Each command lists what the review left in its folder into "listing"
+    // beside the work folder, since the test cannot reach every such path.
+    const QString review
+        = QStringLiteral("\"$1\" --kavrin-review; code=$?; ls -A kavrin-review > \"$2/listing\"; "
+                         "exit $code");
+    QTest::newRow("current folder removed")
+        << QStringLiteral("mkdir gone && cd gone && rmdir \"$PWD\" && exec \"$1\" --kavrin-review")
+        << 3
+        << QStringList {
+               QStringLiteral("review folder kavrin-review not made: ") + qt_error_string(ENOENT)};
+    QTest::newRow("current folder longer than the system's path limit")
+        << QStringLiteral("d=$(printf 'd%.0s' {1..200}); for i in {1..25}; do mkdir $d && cd $d "
+                          "|| exit 9; done; ")
+            + review
+        << 0 << QStringList();
+    QTest::newRow("current folder whose name is no text in the locale")
+        << QStringLiteral("mkdir $'caf\\xe9' && cd $'caf\\xe9' && ") + review << 0 << QStringList();
+}
+
+void TestReviewRun::defaultFolderIsInTheCurrentFolderWhateverItsPath()
+{
+    QFETCH(QString, command);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, failures);
+
+    QTemporaryDir work;
+    const bool rootHadOne = QFileInfo::exists(QStringLiteral("/kavrin-review"));
+    QProcess process;
+    startReviewScript(process, command, work.path(), reviewEnvironment());
+    const int code = finishLauncher(process);
+    const QStringList said = stderrLines(process);
+    const QString listing = QString::fromUtf8(readAll(work.path() + QStringLiteral("/listing")));
+    // The deep folder is beyond QTemporaryDir's reach.
+    QProcess::execute(QStringLiteral("rm"), {QStringLiteral("-rf"), work.path()});
+
+    QCOMPARE(code, exitCode);
+    QCOMPARE(said, failures);
+    QCOMPARE(QFileInfo::exists(QStringLiteral("/kavrin-review")), rootHadOne);
+    QCOMPARE(listing.split(QLatin1Char('\n'), Qt::SkipEmptyParts),
+        exitCode == 0 ? reviewFiles() : QStringList());
+}
+
+void TestReviewRun::outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3()
+{
+    // Decoded, the name would be another folder: "caf" and a replacement character.
+    QTemporaryDir work;
+    QProcess process;
+    startReviewScript(process,
+        QStringLiteral(
+            "export KAVRIN_REVIEW_OUTPUT=\"$2/caf\"$'\\xe9'; exec \"$1\" --kavrin-review"),
+        work.path(), reviewEnvironment());
+
+    QCOMPARE(finishLauncher(process), 3);
+
+    QCOMPARE(entries(work.path()), QStringList());
+    QCOMPARE(stderrLines(process),
+        QStringList {QStringLiteral("review folder %1/caf\uFFFD not used: KAVRIN_REVIEW_OUTPUT is "
+                                    "no text in this locale")
+                         .arg(work.path())});
+}
+
+void TestReviewRun::refusedSyncEndsTheRunWithItsCodeAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("refused");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("failure");
+
+    QTest::newRow("sixth frame") << frameName(5) << 3
+                                 << QStringLiteral(
+                                        "review frame <folder>/frame-005.png not saved: ")
+            + qt_error_string(EIO);
+    QTest::newRow("report") << QStringLiteral("runtime.json") << 4
+                            << QStringLiteral("review report <folder>/runtime.json not written: ")
+            + qt_error_string(EIO);
+}
+
+void TestReviewRun::refusedSyncEndsTheRunWithItsCodeAndSaysWhy()
+{
+    QFETCH(QString, refused);
+    QFETCH(int, exitCode);
+    QFETCH(QString, failure);
+
+    QTemporaryDir work;
+    const QString folder = work.path() + QStringLiteral("/review");
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray earlierReport = "{\n    \"frames\": 24\n}\n";
+    QVERIFY(writeFile(folder + QStringLiteral("/runtime.json"), earlierReport));
+    QProcessEnvironment environment = reviewEnvironment(folder);
+    refuseSyncOf(environment, refused);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work.path());
+    process.start(QStringLiteral(NORVELLE_LAUNCHER), {QStringLiteral("--kavrin-review")});
+
+    QCOMPARE(finishLauncher(process), exitCode);
+
+    QCOMPARE(stderrLines(process),
+        QStringList {QString(failure).replace(QStringLiteral("<folder>"), folder)});
+    QCOMPARE(readAll(folder + QStringLiteral("/runtime.json")), earlierReport);
+    QStringList expected = exitCode == 3
+        ? frameNames(5) << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
+        : reviewFiles();
+    expected.sort();
+    QCOMPARE(entries(folder), expected);
 }
 
 void TestReviewRun::emptyOutputVariableMeansTheDefaultFolder()
@@ -321,28 +458,6 @@ void TestReviewRun::reviewStoppedBySignalLeavesOnlyWholePictures()
     QCOMPARE(brokenPictures(folder), QStringList());
     QVERIFY(entries(folder).contains(frameName(0)));
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/runtime.json")));
-}
-
-void TestReviewRun::earlierReportSurvivesAReportThatCannotBeCompleted()
-{
-    // A folder path so long that the longest output name, "/window-icon.png",
-    // just fits in PATH_MAX but the report's temporary sibling
-    // "runtime.json.XXXXXX" does not: the new report can never be completed,
-    // whatever the permissions.
-    QTemporaryDir work;
-    QString folder = work.path();
-    const int length = 4095 - int(qstrlen("/window-icon.png"));
-    while (folder.size() < length)
-        folder
-            += QLatin1Char('/') + QString(qMin(200, length - folder.size() - 1), QLatin1Char('d'));
-    QVERIFY(QDir().mkpath(folder));
-    const QByteArray earlier = "{\n    \"frames\": 24\n}\n";
-    QVERIFY(writeFile(folder + QStringLiteral("/runtime.json"), earlier));
-
-    QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), folder), 4);
-
-    QCOMPARE(readAll(folder + QStringLiteral("/runtime.json")), earlier);
-    QCOMPARE(entries(folder), reviewFiles());
 }
 
 void TestReviewRun::snapshotModeMakesTheFolderButNeverStartsTheReview_data()

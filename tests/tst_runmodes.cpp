@@ -1,14 +1,23 @@
 #include "app/runmodes.h"
+#include "filefixture.h"
 #include "launcher/demowindow.h"
+#include "launcherprocess.h"
 #include "ui_updater.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
+
+#include <memory>
+#include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
 
 namespace {
 
@@ -17,19 +26,11 @@ const int finishTimeout = 60000;
 // How much of its end a snapshot is refused when the disk gives out.
 const int refusedTailBytes = 16384;
 
-QProcessEnvironment offscreenEnvironment()
+void startIn(QProcess &process, const QString &folder, const QString &program,
+    const QStringList &arguments, const QProcessEnvironment &environment = offscreenEnvironment())
 {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    return environment;
-}
-
-void startIn(
-    QProcess &process, const QString &folder, const QString &program, const QStringList &arguments)
-{
-    process.setProcessEnvironment(offscreenEnvironment());
+    process.setProcessEnvironment(environment);
     process.setWorkingDirectory(folder);
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(program, arguments);
 }
 
@@ -44,15 +45,39 @@ QStringList snapshotsIn(const QString &folder)
         {QStringLiteral("NORVELLE_demo_ver_*.png")}, QDir::Files, QDir::Name);
 }
 
-void addTakenNames(const QString &folder, const QStringList &files, const QStringList &folders)
+QStringList entriesIn(const QString &folder)
 {
-    for (const QString &name : files) {
-        QFile file(QDir(folder).filePath(name));
-        QVERIFY(file.open(QIODevice::WriteOnly));
-    }
-    for (const QString &name : folders)
-        QVERIFY(QDir(folder).mkdir(name));
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
+
+// An animated background that shows how many times it has been painted and
+// notes when: each grab paints it once more.
+class CountingFrame : public QWidget
+{
+public:
+    explicit CountingFrame(QWidget *parent)
+        : QWidget(parent)
+    {
+        setObjectName(QStringLiteral("dwynAnimatedFrame"));
+        resize(40, 30);
+        m_clock.start();
+    }
+
+    static QColor colourOfPaint(int n) { return QColor(10 * n, 255 - 10 * n, 7 * n); }
+
+    QVector<qint64> paintTimes;
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        paintTimes.append(m_clock.elapsed());
+        QPainter(this).fillRect(rect(), colourOfPaint(paintTimes.size()));
+    }
+
+private:
+    QElapsedTimer m_clock;
+};
 
 } // namespace
 
@@ -64,14 +89,20 @@ private slots:
     void initTestCase();
 
     void snapshotIsTheFirstNumberAndTheWholeWindow();
-    void snapshotThatCannotBeSavedExitsWithOne();
-    void snapshotRefusedItsLastBytesExitsWithOneAndLeavesNoFile();
+    void snapshotTakesTheFirstFreeNumberAndLeavesEveryEntryAlone();
+    void snapshotsStartedTogetherEachSaveAPicture();
+    void snapshotThatCannotBeSavedExitsWithOneAndSaysWhy_data();
+    void snapshotThatCannotBeSavedExitsWithOneAndSaysWhy();
+    void animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy_data();
+    void animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy();
     void animationCheckWinsOverSnapshot();
     void nearMissesOfTheOptionStartTheNormalRun_data();
     void nearMissesOfTheOptionStartTheNormalRun();
+    void runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen_data();
+    void runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen();
 
-    void nextSnapshotFileNameSkipsTakenNames_data();
-    void nextSnapshotFileNameSkipsTakenNames();
+    void snapshotOfAWindowThatCannotBePaintedExitsWithOne();
+    void animationFilesHoldTheFirstAndTheSecondGrabApart();
     void animationCheckWithoutBackgroundReturnsTwoAtOnce();
 
 private:
@@ -109,45 +140,174 @@ void TestRunModes::snapshotIsTheFirstNumberAndTheWholeWindow()
         QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")});
     const QImage picture(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png")), "PNG");
     QCOMPARE(picture.size(), QSize(960, 640));
+    // Nothing went wrong, so nothing is said: not even the form's known warnings.
+    QCOMPARE(stderrLines(process), QStringList());
 }
 
-void TestRunModes::snapshotThatCannotBeSavedExitsWithOne()
+void TestRunModes::snapshotTakesTheFirstFreeNumberAndLeavesEveryEntryAlone()
 {
-    // Permission bits do not stop root, so the launcher is run inside a folder
-    // that is removed under it: nothing can be created there any more.
+    // 1 a picture of an earlier run, 2 a link that leads out of the folder
+    // to nothing, 3 a folder: each bears its number.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString folder = work.filePath(QStringLiteral("shots"));
+    QVERIFY(QDir().mkpath(folder + QStringLiteral("/NORVELLE_demo_ver_3.png")));
+    QVERIFY(writeFile(folder + QStringLiteral("/NORVELLE_demo_ver_1.png"), "earlier"));
+    QVERIFY(QFile::link(
+        QStringLiteral("../elsewhere/x.png"), folder + QStringLiteral("/NORVELLE_demo_ver_2.png")));
+
+    QProcess process;
+    startLauncher(process, folder, {QStringLiteral("--snapshot")});
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(entriesIn(work.path()), QStringList {QStringLiteral("shots")});
+    QCOMPARE(readAll(folder + QStringLiteral("/NORVELLE_demo_ver_1.png")), QByteArray("earlier"));
+    QCOMPARE(QFile::symLinkTarget(folder + QStringLiteral("/NORVELLE_demo_ver_2.png")),
+        work.filePath(QStringLiteral("elsewhere/x.png")));
+    const QStringList expected {snapshotFileName(1), snapshotFileName(4)};
+    QCOMPARE(snapshotsIn(folder), expected);
+    QCOMPARE(QImage(folder + QStringLiteral("/NORVELLE_demo_ver_4.png")).size(), QSize(960, 640));
+}
+
+void TestRunModes::snapshotsStartedTogetherEachSaveAPicture()
+{
+    constexpr int runs = 4;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString gone = folder.filePath(QStringLiteral("gone"));
-    QVERIFY(QDir().mkdir(gone));
+    std::vector<std::unique_ptr<QProcess>> processes;
+    for (int i = 0; i < runs; ++i) {
+        processes.push_back(std::make_unique<QProcess>());
+        startLauncher(*processes.back(), folder.path(), {QStringLiteral("--snapshot")});
+    }
+    for (const auto &process : processes) {
+        QVERIFY(process->waitForFinished(finishTimeout));
+        QCOMPARE(process->exitCode(), 0);
+    }
+
+    QStringList expected;
+    for (int n = 1; n <= runs; ++n)
+        expected.append(snapshotFileName(n));
+    QCOMPARE(entriesIn(folder.path()), expected);
+    for (const QString &name : qAsConst(expected))
+        QCOMPARE(QImage(folder.filePath(name)).size(), QSize(960, 640));
+}
+
+void TestRunModes::snapshotThatCannotBeSavedExitsWithOneAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<bool>("refuseSync");
+    QTest::addColumn<QString>("reason");
+
+    // Permission bits do not stop root, so a folder that takes nothing is
+    // one removed under the launcher. A file-size limit just under the
+    // snapshot's size refuses the end of the picture, as a nearly full disk
+    // does.
+    QTest::newRow("folder removed")
+        << QStringLiteral("mkdir gone && cd gone && rmdir \"$PWD\" && exec \"$1\" --snapshot")
+        << false << qt_error_string(ENOENT);
+    QTest::newRow("last bytes refused")
+        << QStringLiteral("trap '' XFSZ && exec prlimit --fsize=\"$2\" \"$1\" --snapshot") << false
+        << qt_error_string(EFBIG);
+    QTest::newRow("sync refused") << QStringLiteral("exec \"$1\" --snapshot") << true
+                                  << qt_error_string(EIO);
+}
+
+void TestRunModes::snapshotThatCannotBeSavedExitsWithOneAndSaysWhy()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, refuseSync);
+    QFETCH(QString, reason);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = offscreenEnvironment();
+    if (refuseSync)
+        refuseSyncOf(environment, folder.path());
+    QProcess process;
+    startIn(process, folder.path(), QStringLiteral("sh"),
+        {QStringLiteral("-c"), command, QStringLiteral("sh"), launcher,
+            QString::number(m_snapshotSize - refusedTailBytes)},
+        environment);
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 1);
+    QCOMPARE(entriesIn(folder.path()), QStringList());
+    QCOMPARE(stderrLines(process),
+        QStringList {QStringLiteral("snapshot NORVELLE_demo_ver_<n>.png not saved: ") + reason});
+}
+
+void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QString>("refusedSync");
+    QTest::addColumn<QStringList>("failures");
+
+    const QString check = QStringLiteral("exec \"$1\" --animation-check");
+    const QString held = QStringLiteral("the name is held by something other than a file");
+    QTest::newRow("second name held by a folder")
+        << QStringLiteral("folder") << check << QString()
+        << QStringList {QStringLiteral("animation picture animation_1.png not saved: ") + held};
+    QTest::newRow("first name held by a named pipe")
+        << QStringLiteral("fifo") << check << QString()
+        << QStringList {QStringLiteral("animation picture animation_0.png not saved: ") + held};
+    // A file may be made but not a byte written: a full disk, and the
+    // earlier pair stays as it was.
+    QTest::newRow("disk full over an earlier pair")
+        << QStringLiteral("earlier pair")
+        << QStringLiteral("trap '' XFSZ && exec prlimit --fsize=0 \"$1\" --animation-check")
+        << QString()
+        << QStringList {
+               QStringLiteral("animation picture animation_0.png not saved: ")
+                   + qt_error_string(EFBIG),
+               QStringLiteral("animation picture animation_1.png not saved: ")
+                   + qt_error_string(EFBIG),
+           };
+    QTest::newRow("sync of the second refused")
+        << QStringLiteral("earlier pair") << check << QStringLiteral("animation_1")
+        << QStringList {QStringLiteral("animation picture animation_1.png not saved: ")
+               + qt_error_string(EIO)};
+}
+
+void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, command);
+    QFETCH(QString, refusedSync);
+    QFETCH(QStringList, failures);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString first = folder.filePath(QStringLiteral("animation_0.png"));
+    const QString second = folder.filePath(QStringLiteral("animation_1.png"));
+    if (kind == QLatin1String("folder"))
+        QVERIFY(QDir().mkdir(second));
+    if (kind == QLatin1String("fifo"))
+        QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
+    if (kind == QLatin1String("earlier pair"))
+        QVERIFY(writeFile(first, "earlier 0") && writeFile(second, "earlier 1"));
+    QProcessEnvironment environment = offscreenEnvironment();
+    if (!refusedSync.isEmpty())
+        refuseSyncOf(environment, refusedSync);
 
     QProcess process;
     startIn(process, folder.path(), QStringLiteral("sh"),
-        {QStringLiteral("-c"),
-            QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$2\" --snapshot"),
-            QStringLiteral("sh"), gone, launcher});
-    QVERIFY(process.waitForFinished(finishTimeout));
-    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY(!QFileInfo::exists(gone));
-    QCOMPARE(process.exitCode(), 1);
-}
-
-void TestRunModes::snapshotRefusedItsLastBytesExitsWithOneAndLeavesNoFile()
-{
-    // A file-size limit just under the snapshot's size refuses the end of
-    // the picture, as a nearly full disk does, without needing one.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    QProcess process;
-    startIn(process, folder.path(), QStringLiteral("sh"),
-        {QStringLiteral("-c"),
-            QStringLiteral("trap '' XFSZ && exec prlimit --fsize=\"$1\" \"$2\" --snapshot"),
-            QStringLiteral("sh"), QString::number(m_snapshotSize - refusedTailBytes), launcher});
+        {QStringLiteral("-c"), command, QStringLiteral("sh"), launcher}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-        QStringList());
+    QCOMPARE(stderrLines(process), failures);
+    QCOMPARE(QFileInfo(second).isDir(), kind == QLatin1String("folder"));
+    QCOMPARE(isFifo(first), kind == QLatin1String("fifo"));
+    if (kind == QLatin1String("earlier pair")) {
+        const bool firstSaved = failures.size() == 1;
+        QCOMPARE(readAll(first) == "earlier 0", !firstSaved);
+        QCOMPARE(readAll(second), QByteArray("earlier 1"));
+    }
+    QCOMPARE(entriesIn(folder.path()).size(), 2);
 }
 
 void TestRunModes::animationCheckWinsOverSnapshot()
@@ -203,39 +363,82 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
-void TestRunModes::nextSnapshotFileNameSkipsTakenNames_data()
+void TestRunModes::runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen_data()
 {
-    QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QStringList>("folders");
-    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("arguments");
 
-    const QString first = QStringLiteral("NORVELLE_demo_ver_1.png");
-    const QString second = QStringLiteral("NORVELLE_demo_ver_2.png");
-    const QString third = QStringLiteral("NORVELLE_demo_ver_3.png");
-
-    QTest::newRow("nothing taken") << QStringList() << QStringList() << first;
-    QTest::newRow("1 and 2 taken") << QStringList {first, second} << QStringList() << third;
-    QTest::newRow("gap after 1 is filled") << QStringList {first, third} << QStringList() << second;
-    QTest::newRow("a folder takes the name") << QStringList() << QStringList {first} << second;
-    QTest::newRow("a padded number is another name")
-        << QStringList {QStringLiteral("NORVELLE_demo_ver_01.png")} << QStringList() << first;
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("an option that is no run mode") << QStringList {QStringLiteral("--Snapshot")};
 }
 
-void TestRunModes::nextSnapshotFileNameSkipsTakenNames()
+void TestRunModes::runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen()
 {
-    QFETCH(QStringList, files);
-    QFETCH(QStringList, folders);
-    QFETCH(QString, expected);
+    QFETCH(QStringList, arguments);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    addTakenNames(folder.path(), files, folders);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    QProcess process;
+    startIn(process, folder.path(), QStringLiteral("bash"),
+        QStringList {QStringLiteral(NORVELLE_RUN_SH)} + arguments, environment);
+    const bool ended = process.waitForFinished(m_settleTime);
+    process.kill();
+    process.waitForFinished();
+
+    QVERIFY(ended);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QVERIFY(process.exitCode() != 0);
+    const QString said = stderrLines(process).join(QLatin1Char('\n'));
+    QVERIFY2(said.contains(QLatin1String("needs a display"))
+            && said.contains(QLatin1String("./run.sh --snapshot"))
+            && said.contains(QLatin1String("--animation-check"))
+            && said.contains(QLatin1String("--kavrin-review")),
+        qPrintable(said));
+    QCOMPARE(entriesIn(folder.path()), QStringList());
+}
+
+void TestRunModes::snapshotOfAWindowThatCannotBePaintedExitsWithOne()
+{
+    // A window without a single pixel gives the grab a null pixmap, as a
+    // grab does when memory runs out.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder.path()));
-    const QString name = nextSnapshotFileName();
+    QWidget window;
+    window.resize(0, 0);
+
+    QTest::ignoreMessage(QtWarningMsg,
+        "snapshot NORVELLE_demo_ver_<n>.png not saved: the picture could not be made");
+    const int result = runSnapshot(&window);
     QVERIFY(QDir::setCurrent(previous));
 
-    QCOMPARE(name, expected);
+    QCOMPARE(result, 1);
+    QCOMPARE(entriesIn(folder.path()), QStringList());
+}
+
+void TestRunModes::animationFilesHoldTheFirstAndTheSecondGrabApart()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder.path()));
+    QWidget window;
+    auto *frame = new CountingFrame(&window);
+
+    const int result = runAnimationCheck(&window);
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(result, 0);
+    QCOMPARE(frame->paintTimes.size(), 2);
+    QVERIFY2(frame->paintTimes.at(1) - frame->paintTimes.at(0) >= 1200,
+        qPrintable(QString::number(frame->paintTimes.at(1) - frame->paintTimes.at(0))));
+    const QImage first(folder.filePath(QStringLiteral("animation_0.png")));
+    const QImage second(folder.filePath(QStringLiteral("animation_1.png")));
+    QCOMPARE(first.pixelColor(5, 5), CountingFrame::colourOfPaint(1));
+    QCOMPARE(second.pixelColor(5, 5), CountingFrame::colourOfPaint(2));
 }
 
 void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()

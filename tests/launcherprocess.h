@@ -1,0 +1,45 @@
+#ifndef LAUNCHERPROCESS_H
+#define LAUNCHERPROCESS_H
+
+#include <QByteArray>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QString>
+#include <QStringList>
+
+// The launcher's environment as a checker gives it: the offscreen platform.
+inline QProcessEnvironment offscreenEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    return environment;
+}
+
+// Makes the disk refuse, in a launcher started with `environment`, to sync
+// every file whose path holds `part`.
+inline void refuseSyncOf(QProcessEnvironment &environment, const QString &part)
+{
+    environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NORVELLE_SYNCFAILURE));
+    environment.insert(QStringLiteral("NORVELLE_FAIL_SYNC"), part);
+    // The sanitizer build wants its runtime first; the shim only adds two calls.
+    const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
+    environment.insert(QStringLiteral("ASAN_OPTIONS"),
+        asan + (asan.isEmpty() ? QString() : QStringLiteral(":"))
+            + QStringLiteral("verify_asan_link_order=0"));
+}
+
+// What a finished run said on stderr, line by line, less Qt's own note on
+// a missing runtime folder, which depends on the machine.
+inline QStringList stderrLines(QProcess &process)
+{
+    QStringList lines
+        = QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'));
+    lines.removeAll(QString());
+    for (int i = lines.size() - 1; i >= 0; --i) {
+        if (lines.at(i).startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
+            lines.removeAt(i);
+    }
+    return lines;
+}
+
+#endif // LAUNCHERPROCESS_H

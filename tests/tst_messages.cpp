@@ -1,0 +1,84 @@
+#include "app/messages.h"
+
+#include <QtTest>
+
+namespace {
+
+QStringList passedOn;
+
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    passedOn.append(message);
+}
+
+} // namespace
+
+class TestMessages : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void onlyTheKnownStyleSheetWarningsStayBack_data();
+    void onlyTheKnownStyleSheetWarningsStayBack();
+    void failureIsOneLineAsGiven();
+};
+
+void TestMessages::initTestCase()
+{
+    // The handler the filter finds in place is the one it passes messages on to.
+    qInstallMessageHandler(recordMessage);
+    silenceKnownStyleSheetWarnings();
+}
+
+void TestMessages::onlyTheKnownStyleSheetWarningsStayBack_data()
+{
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("passed");
+
+    const QString prefix = QStringLiteral("Could not create pixmap from :/data/Res/UI_KESTRAVON/");
+    QTest::newRow("tia1") << int(QtWarningMsg) << prefix + QStringLiteral("tia1.png") << false;
+    QTest::newRow("tia2") << int(QtWarningMsg) << prefix + QStringLiteral("tia2.png") << false;
+    QTest::newRow("banquyen") << int(QtWarningMsg) << prefix + QStringLiteral("banquyen.png")
+                              << false;
+    QTest::newRow("since") << int(QtWarningMsg) << prefix + QStringLiteral("since.png") << false;
+    QTest::newRow("another picture")
+        << int(QtWarningMsg) << prefix + QStringLiteral("tia3.png") << true;
+    QTest::newRow("a known text with more after it")
+        << int(QtWarningMsg) << prefix + QStringLiteral("tia1.png.bak") << true;
+    QTest::newRow("a known text as a critical message")
+        << int(QtCriticalMsg) << prefix + QStringLiteral("tia1.png") << true;
+    QTest::newRow("any other warning")
+        << int(QtWarningMsg) << QStringLiteral("QPainter::begin: Paint device returned engine == 0")
+        << true;
+}
+
+void TestMessages::onlyTheKnownStyleSheetWarningsStayBack()
+{
+    QFETCH(int, type);
+    QFETCH(QString, message);
+    QFETCH(bool, passed);
+
+    passedOn.clear();
+    const QMessageLogger logger;
+    if (type == QtCriticalMsg)
+        logger.critical("%s", qUtf8Printable(message));
+    else
+        logger.warning("%s", qUtf8Printable(message));
+
+    QCOMPARE(passedOn, passed ? QStringList {message} : QStringList());
+}
+
+void TestMessages::failureIsOneLineAsGiven()
+{
+    passedOn.clear();
+    const QString line = QStringLiteral("snapshot \"NORVELLE_demo_ver_<n>.png\" not saved: Lỗi");
+
+    reportFailure(line);
+
+    QCOMPARE(passedOn, QStringList {line});
+}
+
+QTEST_MAIN(TestMessages)
+#include "tst_messages.moc"
