@@ -34,6 +34,12 @@ bool fail(QString *errorString, const QString &reason)
     return false;
 }
 
+// Empty bytes are what a failed encoding gives, the only way to get none.
+bool failForNoBytes(QString *errorString)
+{
+    return fail(errorString, QStringLiteral("the picture could not be made"));
+}
+
 bool failWithErrno(QString *errorString)
 {
     return fail(errorString, qt_error_string(errno));
@@ -174,7 +180,7 @@ QByteArray encodePicture(const QImage &picture)
 bool saveWhole(const QByteArray &bytes, const QString &fileName, QString *errorString)
 {
     if (bytes.isEmpty())
-        return fail(errorString, QStringLiteral("nothing to write"));
+        return failForNoBytes(errorString);
 
     // An earlier file keeps its permissions; anything else under the name
     // (a folder, a device) is no file to replace.
@@ -192,17 +198,14 @@ bool saveWhole(const QByteArray &bytes, const QString &fileName, QString *errorS
 
 bool savePicture(const QImage &picture, const QString &fileName, QString *errorString)
 {
-    const QByteArray png = encodePicture(picture);
-    if (png.isEmpty())
-        return fail(errorString, QStringLiteral("the picture could not be made"));
-    return saveWhole(png, fileName, errorString);
+    return saveWhole(encodePicture(picture), fileName, errorString);
 }
 
 QString saveUnderFreeName(const QByteArray &bytes, const QString &folder,
     const std::function<QString(int)> &nameAt, QString *errorString)
 {
     if (bytes.isEmpty()) {
-        fail(errorString, QStringLiteral("nothing to write"));
+        failForNoBytes(errorString);
         return QString();
     }
 

@@ -20,7 +20,7 @@ QByteArray encodePicture(const QImage &picture);
 
 // Writes the bytes under `fileName`, replacing an earlier regular file there
 // (through a link, its target). Empty bytes, what a failed encoding gives,
-// are refused. An entry that is not a regular file (a folder, a device, a
+// are refused as a picture that could not be made. An entry that is not a regular file (a folder, a device, a
 // link to either) is left alone.
 bool saveWhole(const QByteArray &bytes, const QString &fileName, QString *errorString = nullptr);
 

@@ -31,10 +31,9 @@ QString snapshotFileName(int n)
 
 int runSnapshot(QWidget *window)
 {
-    QString error = QStringLiteral("the picture could not be made");
+    QString error;
     const QByteArray png = encodePicture(window->grab().toImage());
-    if (!png.isEmpty()
-        && !saveUnderFreeName(png, QStringLiteral("."), snapshotFileName, &error).isNull())
+    if (!saveUnderFreeName(png, QStringLiteral("."), snapshotFileName, &error).isNull())
         return 0;
     reportFailure(QStringLiteral("snapshot NORVELLE_demo_ver_<n>.png not saved: %1").arg(error));
     return 1;

@@ -209,8 +209,8 @@ void KavrinPreviewReview::captureFrame()
     const QString frameName
         = m_outputDir + QStringLiteral("/frame-%1.png").arg(m_frameCount, 3, 10, QLatin1Char('0'));
     const QByteArray png = encodePicture(frame);
-    QString error = QStringLiteral("the picture could not be made");
-    if (png.isEmpty() || !saveWhole(png, frameName, &error)) {
+    QString error;
+    if (!saveWhole(png, frameName, &error)) {
         // A folder that was never made fails every frame; it is what to name.
         fail(3,
             QFileInfo(m_outputDir).isDir()

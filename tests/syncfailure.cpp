@@ -30,24 +30,26 @@ template <typename Function> Function next(const char *name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
+// The sync the process asked for, or EIO when the file is one to refuse.
+int syncUnlessRefused(int fd, int (*sync)(int))
+{
+    if (refusesSync(fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return sync(fd);
+}
+
 } // namespace
 
 extern "C" int fsync(int fd)
 {
     static const auto real = next<int (*)(int)>("fsync");
-    if (refusesSync(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(fd);
+    return syncUnlessRefused(fd, real);
 }
 
 extern "C" int fdatasync(int fd)
 {
     static const auto real = next<int (*)(int)>("fdatasync");
-    if (refusesSync(fd)) {
-        errno = EIO;
-        return -1;
-    }
-    return real(fd);
+    return syncUnlessRefused(fd, real);
 }

@@ -51,6 +51,25 @@ QStringList entriesIn(const QString &folder)
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
+// Makes `folder` the current one while it lives: a run mode's files go there.
+class CurrentFolder
+{
+public:
+    explicit CurrentFolder(const QString &folder)
+        : m_previous(QDir::currentPath())
+        , m_entered(QDir::setCurrent(folder))
+    { }
+    ~CurrentFolder() { QDir::setCurrent(m_previous); }
+    CurrentFolder(const CurrentFolder &) = delete;
+    CurrentFolder &operator=(const CurrentFolder &) = delete;
+
+    bool isEntered() const { return m_entered; }
+
+private:
+    QString m_previous;
+    bool m_entered = false;
+};
+
 // An animated background that shows how many times it has been painted and
 // notes when: each grab paints it once more.
 class CountingFrame : public QWidget
@@ -405,15 +424,14 @@ void TestRunModes::snapshotOfAWindowThatCannotBePaintedExitsWithOne()
     // grab does when memory runs out.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
+    const CurrentFolder inside(folder.path());
+    QVERIFY(inside.isEntered());
     QWidget window;
     window.resize(0, 0);
 
     QTest::ignoreMessage(QtWarningMsg,
         "snapshot NORVELLE_demo_ver_<n>.png not saved: the picture could not be made");
     const int result = runSnapshot(&window);
-    QVERIFY(QDir::setCurrent(previous));
 
     QCOMPARE(result, 1);
     QCOMPARE(entriesIn(folder.path()), QStringList());
@@ -423,13 +441,12 @@ void TestRunModes::animationFilesHoldTheFirstAndTheSecondGrabApart()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
+    const CurrentFolder inside(folder.path());
+    QVERIFY(inside.isEntered());
     QWidget window;
     auto *frame = new CountingFrame(&window);
 
     const int result = runAnimationCheck(&window);
-    QVERIFY(QDir::setCurrent(previous));
 
     QCOMPARE(result, 0);
     QCOMPARE(frame->paintTimes.size(), 2);
@@ -445,8 +462,8 @@ void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString previous = QDir::currentPath();
-    QVERIFY(QDir::setCurrent(folder.path()));
+    const CurrentFolder inside(folder.path());
+    QVERIFY(inside.isEntered());
 
     DemoWindow window;
     Ui_Updater ui;
@@ -457,7 +474,6 @@ void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
     QTimer::singleShot(0, &context, [&eventLoopRan] { eventLoopRan = true; });
 
     const int result = runAnimationCheck(&window);
-    QVERIFY(QDir::setCurrent(previous));
 
     QVERIFY(!eventLoopRan);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
