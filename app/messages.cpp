@@ -1,6 +1,5 @@
 #include "app/messages.h"
 
-#include <QDebug>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
@@ -28,11 +27,6 @@ void passOnUnknownMessages(
 }
 
 } // namespace
-
-void reportFailure(const QString &line)
-{
-    qWarning().noquote() << line;
-}
 
 void silenceKnownStyleSheetWarnings()
 {

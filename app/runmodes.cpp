@@ -1,7 +1,7 @@
 #include "app/runmodes.h"
 
-#include "app/messages.h"
-#include "app/picturefile.h"
+#include "output/failureline.h"
+#include "output/picturefile.h"
 
 #include <QApplication>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "app/picturefile.h"
+#include "output/picturefile.h"
 #include "app/startup.h"
 #include "launcher/demowindow.h"
 #include "review/previewreview.h"

@@ -1,7 +1,7 @@
 #include "review/previewreview.h"
 
-#include "app/messages.h"
-#include "app/picturefile.h"
+#include "output/failureline.h"
+#include "output/picturefile.h"
 #include "review/mojibake.h"
 
 #include <QAbstractButton>

@@ -21,7 +21,6 @@ private slots:
     void initTestCase();
     void onlyTheKnownStyleSheetWarningsStayBack_data();
     void onlyTheKnownStyleSheetWarningsStayBack();
-    void failureIsOneLineAsGiven();
 };
 
 void TestMessages::initTestCase()
@@ -68,16 +67,6 @@ void TestMessages::onlyTheKnownStyleSheetWarningsStayBack()
         logger.warning("%s", qUtf8Printable(message));
 
     QCOMPARE(passedOn, passed ? QStringList {message} : QStringList());
-}
-
-void TestMessages::failureIsOneLineAsGiven()
-{
-    passedOn.clear();
-    const QString line = QStringLiteral("snapshot \"NORVELLE_demo_ver_<n>.png\" not saved: Lỗi");
-
-    reportFailure(line);
-
-    QCOMPARE(passedOn, QStringList {line});
 }
 
 QTEST_MAIN(TestMessages)

@@ -1,4 +1,4 @@
-#include "app/picturefile.h"
+#include "output/picturefile.h"
 #include "filefixture.h"
 #include "filesizelimit.h"
 
