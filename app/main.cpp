@@ -2,12 +2,14 @@
 #include "app/runmodes.h"
 #include "app/startup.h"
 #include "launcher/demowindow.h"
+#include "output/pendingfiles.h"
 #include "ui_updater.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    handleRunEndingSignals();
     silenceKnownStyleSheetWarnings();
     sendFramesOverTheSocket();
     QApplication app(argc, argv);

@@ -13,6 +13,11 @@ namespace {
 
 constexpr int animationCheckDelayMs = 1200;
 
+QString snapshotPattern()
+{
+    return QStringLiteral("NORVELLE_demo_ver_%1.png");
+}
+
 bool saveAnimationPicture(const QImage &picture, const QString &fileName)
 {
     QString error;
@@ -26,14 +31,14 @@ bool saveAnimationPicture(const QImage &picture, const QString &fileName)
 
 QString snapshotFileName(int n)
 {
-    return QStringLiteral("NORVELLE_demo_ver_%1.png").arg(n);
+    return snapshotPattern().arg(n);
 }
 
 int runSnapshot(QWidget *window)
 {
     QString error;
     const QByteArray png = encodePicture(window->grab().toImage());
-    if (!saveUnderFreeName(png, QStringLiteral("."), snapshotFileName, &error).isNull())
+    if (!saveUnderFreeName(png, QStringLiteral("."), snapshotPattern(), &error).isNull())
         return 0;
     reportFailure(QStringLiteral("snapshot NORVELLE_demo_ver_<n>.png not saved: %1").arg(error));
     return 1;

@@ -1,5 +1,7 @@
 #include "output/picturefile.h"
 
+#include "output/pendingfiles.h"
+
 #include <QBuffer>
 #include <QFile>
 #include <QImage>
@@ -9,6 +11,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -26,6 +29,9 @@ constexpr int pngQuality = 80;
 constexpr int temporaryNameAttempts = 100;
 // As many links as the system itself follows before it gives up on a name.
 constexpr int maxLinkDepth = 40;
+// The random ending of a temporary name: 64 bits in hexadecimal, always
+// this wide, so a name that fits once fits every time.
+constexpr int randomEndingWidth = 16;
 
 bool fail(QString *errorString, const QString &reason)
 {
@@ -54,22 +60,54 @@ QByteArray folderOf(const QByteArray &name)
     return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
 }
 
+QByteArray baseNameOf(const QByteArray &name)
+{
+    return name.mid(name.lastIndexOf('/') + 1);
+}
+
+// The kernel's own link protection, whatever the system's setting: in a
+// sticky folder that anyone may write to, only a link of this user or of
+// the folder's owner is followed, since anyone else may have planted it.
+bool mayFollow(const QByteArray &linkName, const struct stat &link)
+{
+    struct stat folder;
+    if (::stat(folderOf(linkName).constData(), &folder) != 0)
+        return true;
+    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
+    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
+}
+
 // The name a write goes to: `name` itself or, when it is a link, the name it
 // leads to through any chain of links, whether that exists yet or not, so
-// that the link stays a link.
-QByteArray linkTargetOf(QByteArray name)
+// that the link stays a link. False, saying why, for a link the system
+// would not follow either, or a chain too long to be anything but a loop.
+bool linkTargetOf(QByteArray name, QByteArray *target, QString *errorString)
 {
-    for (int depth = 0; depth < maxLinkDepth; ++depth) {
-        char target[PATH_MAX];
-        const ssize_t length = ::readlink(name.constData(), target, sizeof target);
+    for (int depth = 0;; ++depth) {
+        struct stat link;
+        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            *target = name;
+            return true;
+        }
+        if (depth == maxLinkDepth) {
+            errno = ELOOP;
+            return failWithErrno(errorString);
+        }
+        if (!mayFollow(name, link)) {
+            return fail(errorString,
+                QStringLiteral("the link %1 is not followed: it was planted by another user in a "
+                               "shared folder")
+                    .arg(QFile::decodeName(name)));
+        }
+        char next[PATH_MAX];
+        const ssize_t length = ::readlink(name.constData(), next, sizeof next);
         if (length < 0)
-            break;
-        QByteArray next(target, int(length));
-        if (!next.startsWith('/') && name.contains('/'))
-            next.prepend(folderOf(name) + '/');
-        name = next;
+            return failWithErrno(errorString);
+        QByteArray hop(next, int(length));
+        if (!hop.startsWith('/') && name.contains('/'))
+            hop.prepend(folderOf(name) + '/');
+        name = hop;
     }
-    return name;
 }
 
 // Every byte, through short writes and interruptions; false with errno set
@@ -90,21 +128,85 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
-// A new file named `prefix` and a random ending, made as every file of the
-// program is (0666 less the umask), and removed again unless it moved on to
-// a name of its own. Names are bytes throughout: a name that is no
-// text in the locale, or a current folder whose path cannot be read, must
-// not turn into another name on the way. Every failure leaves errno set.
+bool sameFile(const struct stat &a, const struct stat &b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// A number taken by a new empty file, made only where no entry stood, for
+// file systems that can neither rename without replacing nor link. It goes
+// again unless something took its place, and only if it is still this one.
+class Claim
+{
+public:
+    // False with errno set, EEXIST when an entry bears the name.
+    bool make(const QByteArray &name)
+    {
+        m_name = name;
+        return m_pending.make(name, [this] {
+            const int fd = ::open(
+                m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+            if (fd < 0)
+                return false;
+            ::fstat(fd, &m_status);
+            ::close(fd);
+            return true;
+        });
+    }
+    // Runs `rename`, which puts a finished file in the claim's place; the
+    // claim then stays, as that file.
+    bool takeOver(const std::function<bool()> &rename)
+    {
+        m_kept = m_pending.settle(rename);
+        return m_kept;
+    }
+    ~Claim()
+    {
+        if (m_kept || m_name.isNull())
+            return;
+        const int savedErrno = errno;
+        m_pending.settle([this] {
+            struct stat now;
+            return ::lstat(m_name.constData(), &now) != 0 || !sameFile(now, m_status)
+                || ::unlink(m_name.constData()) == 0;
+        });
+        errno = savedErrno;
+    }
+
+private:
+    QByteArray m_name;
+    struct stat m_status
+    {
+    };
+    PendingFile m_pending;
+    bool m_kept = false;
+};
+
+// A new hidden file named `prefix` and a fixed-width random ending, made as
+// every file of the program is (0666 less the umask), and removed again
+// unless it moved on to a name of its own; a file this run did not make is
+// never removed. Names are bytes throughout: a name that is no text in the
+// locale, or a current folder whose path cannot be read, must not turn into
+// another name on the way. Every failure leaves errno set.
 class TemporaryFile
 {
 public:
     explicit TemporaryFile(const QByteArray &prefix)
     {
         for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-            m_path = prefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
-            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const QByteArray path = prefix
+                + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
+                      .rightJustified(randomEndingWidth, '0');
+            const bool made = m_pending.make(path, [this, &path] {
+                m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+                return m_fd >= 0;
+            });
             m_openError = errno;
-            if (m_fd >= 0 || m_openError != EEXIST)
+            if (made) {
+                m_path = path;
+                return;
+            }
+            if (m_openError != EEXIST)
                 return;
         }
     }
@@ -112,8 +214,8 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_moved)
-            ::unlink(m_path.constData());
+        if (!m_path.isNull() && !m_moved)
+            m_pending.settle([this] { return ::unlink(m_path.constData()) == 0; });
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -137,30 +239,54 @@ public:
     // Gives the file `name`, in place of whatever file bore it.
     bool replace(const QByteArray &name)
     {
-        m_moved = ::rename(m_path.constData(), name.constData()) == 0;
+        m_moved = m_pending.settle(
+            [this, &name] { return ::rename(m_path.constData(), name.constData()) == 0; });
         return m_moved;
     }
 
     // Gives the file `name` unless an entry bears it; errno is EEXIST when one does.
     bool claim(const QByteArray &name)
     {
-        if (::renameat2(AT_FDCWD, m_path.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE)
-            == 0) {
-            m_moved = true;
+        m_moved = m_pending.settle([this, &name] {
+            return ::renameat2(
+                       AT_FDCWD, m_path.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE)
+                == 0;
+        });
+        if (m_moved)
             return true;
-        }
         if (errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP)
             return false;
-        // File systems that cannot rename without replacing still refuse a
-        // link onto any existing entry; the temporary name then goes.
-        return ::link(m_path.constData(), name.constData()) == 0;
+        // File systems that cannot rename without replacing may still refuse
+        // a link onto any existing entry; the temporary name then goes.
+        if (::link(m_path.constData(), name.constData()) == 0)
+            return true;
+        if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
+            return false;
+        return claimThenReplace(name);
     }
 
 private:
+    // Where neither works, the number is first taken by a file of our own,
+    // which the finished file then replaces; no other entry is ever replaced.
+    bool claimThenReplace(const QByteArray &name)
+    {
+        Claim claim;
+        if (!claim.make(name))
+            return false;
+        // Both pending names change together: a signal in between would
+        // take the finished file for a claim.
+        m_moved = m_pending.settle([this, &claim, &name] {
+            return claim.takeOver(
+                [this, &name] { return ::rename(m_path.constData(), name.constData()) == 0; });
+        });
+        return m_moved;
+    }
+
     QByteArray m_path;
     int m_fd = -1;
     int m_openError = 0;
     bool m_moved = false;
+    PendingFile m_pending;
 };
 
 } // namespace
@@ -182,15 +308,19 @@ bool saveWhole(const QByteArray &bytes, const QString &fileName, QString *errorS
     if (bytes.isEmpty())
         return failForNoBytes(errorString);
 
+    QByteArray target;
+    if (!linkTargetOf(QFile::encodeName(fileName), &target, errorString))
+        return false;
     // An earlier file keeps its permissions; anything else under the name
     // (a folder, a device) is no file to replace.
-    const QByteArray target = linkTargetOf(QFile::encodeName(fileName));
     struct stat earlier;
     const bool replacing = ::stat(target.constData(), &earlier) == 0;
     if (replacing && !S_ISREG(earlier.st_mode))
         return fail(errorString, QStringLiteral("the name is held by something other than a file"));
 
-    TemporaryFile file(target + '.');
+    // Hidden, and not starting with the final name, so that no pattern that
+    // matches the final names takes it for one of them.
+    TemporaryFile file(folderOf(target) + "/." + baseNameOf(target) + '.');
     const std::optional<mode_t> mode
         = replacing ? std::optional<mode_t>(earlier.st_mode & 07777) : std::nullopt;
     return (file.write(bytes, mode) && file.replace(target)) || failWithErrno(errorString);
@@ -201,22 +331,23 @@ bool savePicture(const QImage &picture, const QString &fileName, QString *errorS
     return saveWhole(encodePicture(picture), fileName, errorString);
 }
 
-QString saveUnderFreeName(const QByteArray &bytes, const QString &folder,
-    const std::function<QString(int)> &nameAt, QString *errorString)
+QString saveUnderFreeName(
+    const QByteArray &bytes, const QString &folder, const QString &pattern, QString *errorString)
 {
     if (bytes.isEmpty()) {
         failForNoBytes(errorString);
         return QString();
     }
 
-    TemporaryFile file(QFile::encodeName(folder) + "/.pending-");
+    const QByteArray folderPrefix = QFile::encodeName(folder) + '/';
+    TemporaryFile file(folderPrefix + ".pending-");
     if (!file.write(bytes)) {
         failWithErrno(errorString);
         return QString();
     }
     for (int n = 1; n < std::numeric_limits<int>::max(); ++n) {
-        const QString name = nameAt(n);
-        if (file.claim(QFile::encodeName(name)))
+        const QString name = pattern.arg(n);
+        if (file.claim(folderPrefix + QFile::encodeName(name)))
             return name;
         if (errno != EEXIST) {
             failWithErrno(errorString);

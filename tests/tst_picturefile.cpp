@@ -1,6 +1,7 @@
-#include "output/picturefile.h"
 #include "filefixture.h"
 #include "filesizelimit.h"
+#include "output/picturefile.h"
+#include "syncfailure.h"
 
 #include <QDir>
 #include <QFile>
@@ -21,20 +22,39 @@ namespace {
 const QByteArray earlierContent = "an earlier picture";
 const QByteArray newContent = "a new picture";
 
-// The name for the number n of a numbered file in `folder`.
-QString numberedName(const QString &folder, int n)
+const QString numberedPattern = QStringLiteral("picture-%1.png");
+
+// The name for the number n of a numbered file.
+QString numberedName(int n)
 {
-    return QStringLiteral("%1/picture-%2.png").arg(folder).arg(n);
+    return numberedPattern.arg(n);
 }
 
-// While it lives, the disk refuses to sync any file whose path holds `part`.
-class SyncFailure
+// While it lives, the variable of the file-system shim (see syncfailure.cpp)
+// holds `value`: the disk or the file system misbehaves as it says.
+class ShimSetting
 {
 public:
-    explicit SyncFailure(const QByteArray &part) { qputenv("NORVELLE_FAIL_SYNC", part); }
-    ~SyncFailure() { qunsetenv("NORVELLE_FAIL_SYNC"); }
-    SyncFailure(const SyncFailure &) = delete;
-    SyncFailure &operator=(const SyncFailure &) = delete;
+    ShimSetting(const char *variable, const QByteArray &value)
+        : m_variable(variable)
+    {
+        qputenv(variable, value);
+    }
+    ~ShimSetting() { qunsetenv(m_variable); }
+    ShimSetting(const ShimSetting &) = delete;
+    ShimSetting &operator=(const ShimSetting &) = delete;
+
+private:
+    const char *m_variable;
+};
+
+// While it lives, the disk refuses to sync any file whose path holds `part`.
+class SyncFailure : public ShimSetting
+{
+public:
+    explicit SyncFailure(const QByteArray &part)
+        : ShimSetting("NORVELLE_FAIL_SYNC", part)
+    { }
 };
 
 QImage patternedPicture()
@@ -248,8 +268,8 @@ void TestPictureFile::failedSyncLeavesNothingNewUnderTheName()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    const QString name = numbered ? numberedName(folder.path(), 1)
-                                  : folder.filePath(QStringLiteral("picture.png"));
+    const QString name
+        = folder.filePath(numbered ? numberedName(1) : QStringLiteral("picture.png"));
     if (earlierFile)
         QVERIFY(writeFile(name, earlierContent));
 
@@ -257,9 +277,9 @@ void TestPictureFile::failedSyncLeavesNothingNewUnderTheName()
     bool saved = true;
     {
         SyncFailure failure(QFile::encodeName(folder.path()));
-        const auto nameAt = [&folder](int n) { return numberedName(folder.path(), n); };
-        saved = numbered ? !saveUnderFreeName(newContent, folder.path(), nameAt, &error).isNull()
-                         : saveWhole(newContent, name, &error);
+        saved = numbered
+            ? !saveUnderFreeName(newContent, folder.path(), numberedPattern, &error).isNull()
+            : saveWhole(newContent, name, &error);
     }
 
     QVERIFY(!saved);
@@ -312,13 +332,12 @@ void TestPictureFile::freeNameIsTheFirstNumberNoEntryBears()
         QVERIFY(QFile::link(outside.filePath(name), folder.filePath(name)));
     const QStringList before = entries(folder.path());
 
-    const QString name = saveUnderFreeName(
-        newContent, folder.path(), [&folder](int n) { return numberedName(folder.path(), n); });
+    const QString name = saveUnderFreeName(newContent, folder.path(), numberedPattern);
 
-    QCOMPARE(name, numberedName(folder.path(), expected));
-    QCOMPARE(readAll(name), newContent);
+    QCOMPARE(name, numberedName(expected));
+    QCOMPARE(readAll(folder.filePath(name)), newContent);
     QStringList after = entries(folder.path());
-    QVERIFY(after.removeOne(QFileInfo(name).fileName()));
+    QVERIFY(after.removeOne(name));
     QCOMPARE(after, before);
     for (const QString &taken : qAsConst(files))
         QCOMPARE(readAll(folder.filePath(taken)), earlierContent);
@@ -327,30 +346,26 @@ void TestPictureFile::freeNameIsTheFirstNumberNoEntryBears()
 
 void TestPictureFile::nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber()
 {
-    // The names are asked for only once the bytes are on the disk, so the
-    // first one is taken in the very gap between the write and the claim.
+    // The first name is taken in the very gap between the write and the
+    // claim: when the bytes are written and about to be synced.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QByteArray writtenBeforeTheClaim;
-    bool taken = false;
-    const auto nameAt = [&](int n) {
-        const QString name = numberedName(folder.path(), n);
-        if (!taken) {
-            const QStringList pending = entries(folder.path());
-            if (pending.size() == 1)
-                writtenBeforeTheClaim = readAll(folder.filePath(pending.first()));
-            taken = writeFile(name, earlierContent);
-        }
-        return name;
-    };
+    static QString takenName;
+    static QByteArray writtenBeforeTheClaim;
+    takenName = folder.filePath(numberedName(1));
+    writtenBeforeTheClaim.clear();
+    setSyncHook([](const char *path) {
+        writtenBeforeTheClaim = readAll(QFile::decodeName(path));
+        writeFile(takenName, earlierContent);
+    });
 
-    const QString name = saveUnderFreeName(newContent, folder.path(), nameAt);
+    const QString name = saveUnderFreeName(newContent, folder.path(), numberedPattern);
+    setSyncHook(nullptr);
 
-    QVERIFY(taken);
     QCOMPARE(writtenBeforeTheClaim, newContent);
-    QCOMPARE(name, numberedName(folder.path(), 2));
-    QCOMPARE(readAll(numberedName(folder.path(), 1)), earlierContent);
-    QCOMPARE(readAll(name), newContent);
+    QCOMPARE(name, numberedName(2));
+    QCOMPARE(readAll(folder.filePath(numberedName(1))), earlierContent);
+    QCOMPARE(readAll(folder.filePath(name)), newContent);
     QCOMPARE(entries(folder.path()).size(), 2);
 }
 
@@ -363,8 +378,7 @@ void TestPictureFile::writersRacingForFreeNamesEachGetOne()
     std::vector<std::thread> threads;
     for (int i = 0; i < writers; ++i) {
         threads.emplace_back([&folder, &names, i] {
-            names[i] = saveUnderFreeName(QByteArray::number(i), folder.path(),
-                [&folder](int n) { return numberedName(folder.path(), n); });
+            names[i] = saveUnderFreeName(QByteArray::number(i), folder.path(), numberedPattern);
         });
     }
     for (std::thread &thread : threads)
@@ -372,8 +386,8 @@ void TestPictureFile::writersRacingForFreeNamesEachGetOne()
 
     QStringList expected;
     for (int i = 0; i < writers; ++i) {
-        QCOMPARE(readAll(names.at(i)), QByteArray::number(i));
-        expected.append(QFileInfo(numberedName(folder.path(), i + 1)).fileName());
+        QCOMPARE(readAll(folder.filePath(names.at(i))), QByteArray::number(i));
+        expected.append(numberedName(i + 1));
     }
     expected.sort();
     QCOMPARE(entries(folder.path()), expected);
@@ -386,8 +400,7 @@ void TestPictureFile::freeNameInAFolderThatIsGoneSaysWhy()
     const QString gone = parent.filePath(QStringLiteral("gone"));
 
     QString error;
-    const QString name = saveUnderFreeName(
-        newContent, gone, [&gone](int n) { return numberedName(gone, n); }, &error);
+    const QString name = saveUnderFreeName(newContent, gone, numberedPattern, &error);
 
     QVERIFY(name.isNull());
     QCOMPARE(error, qt_error_string(ENOENT));
