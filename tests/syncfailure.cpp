@@ -27,6 +27,7 @@
 namespace {
 
 void (*syncHook)(const char *path) = nullptr;
+int madeByOthers = 0;
 
 template <typename Function> Function next(const char *name)
 {
@@ -91,6 +92,11 @@ extern "C" void setSyncHook(void (*hook)(const char *path))
     syncHook = hook;
 }
 
+extern "C" int filesMadeByOthers()
+{
+    return madeByOthers;
+}
+
 extern "C" int fsync(int fd)
 {
     static const auto real = next<int (*)(int)>("fsync");
@@ -153,6 +159,7 @@ extern "C" int open(const char *path, int flags, ...)
             ssize_t ignored = ::write(other, content, sizeof content - 1);
             (void)ignored;
             ::close(other);
+            ++madeByOthers;
         }
         errno = EEXIST;
         return -1;

@@ -6,4 +6,8 @@
 // its name. A null hook runs nothing.
 extern "C" void setSyncHook(void (*hook)(const char *path));
 
+// How many files NORVELLE_OPEN_TAKEN has made so far, as another process
+// would have made them.
+extern "C" int filesMadeByOthers();
+
 #endif // SYNCFAILURE_H

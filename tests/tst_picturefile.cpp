@@ -7,10 +7,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cerrno>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -57,6 +59,81 @@ public:
     { }
 };
 
+// The way a file system that cannot rename without replacing, or hard-link
+// either, answers those calls; empty for a file system that can.
+struct FileSystemRefusals
+{
+    QByteArray renameWithoutReplacing;
+    QByteArray hardLink;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(FileSystemRefusals)
+
+namespace {
+
+// While it lives, the file system refuses what `refusals` says.
+class RefusingFileSystem
+{
+public:
+    explicit RefusingFileSystem(const FileSystemRefusals &refusals)
+    {
+        if (!refusals.renameWithoutReplacing.isEmpty())
+            m_renameWithoutReplacing.emplace(
+                "NORVELLE_REFUSE_RENAMEAT2", refusals.renameWithoutReplacing);
+        if (!refusals.hardLink.isEmpty())
+            m_hardLink.emplace("NORVELLE_REFUSE_LINK", refusals.hardLink);
+    }
+
+private:
+    std::optional<ShimSetting> m_renameWithoutReplacing;
+    std::optional<ShimSetting> m_hardLink;
+};
+
+// The rows of the three ways a number is taken: renamed without replacing,
+// linked, or claimed by an exclusive create and then renamed onto.
+void addNumberClaimRows()
+{
+    QTest::addColumn<FileSystemRefusals>("refusals");
+
+    const QByteArray invalid = QByteArray::number(EINVAL);
+    const QByteArray notPermitted = QByteArray::number(EPERM);
+    QTest::newRow("renamed without replacing") << FileSystemRefusals {};
+    QTest::newRow("rename without replacing refused") << FileSystemRefusals {invalid, QByteArray()};
+    QTest::newRow("hard links refused as well") << FileSystemRefusals {invalid, notPermitted};
+}
+
+// While it lives, new files are made under `mask`.
+class Umask
+{
+public:
+    explicit Umask(mode_t mask)
+        : m_previous(::umask(mask))
+    { }
+    ~Umask() { ::umask(m_previous); }
+    Umask(const Umask &) = delete;
+    Umask &operator=(const Umask &) = delete;
+
+private:
+    mode_t m_previous;
+};
+
+mode_t modeOf(const QString &path)
+{
+    struct stat status;
+    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+}
+
+// Links as another user plants them: owned by that user. Only root can
+// give a link away.
+constexpr uid_t otherUser = 65534;
+
+bool giveTo(const QString &path, uid_t owner)
+{
+    return ::lchown(QFile::encodeName(path).constData(), owner, gid_t(-1)) == 0;
+}
+
 QImage patternedPicture()
 {
     QImage picture(64, 48, QImage::Format_ARGB32);
@@ -89,7 +166,17 @@ private slots:
     void entryThatIsNotARegularFileIsLeftAlone();
     void linkToARegularFileIsFollowed_data();
     void linkToARegularFileIsFollowed();
+    void linkIsFollowedOnlyWhereTheSystemWouldFollowIt_data();
+    void linkIsFollowedOnlyWhereTheSystemWouldFollowIt();
+    void chainOfLinksIsFollowedAsFarAsTheSystemWould_data();
+    void chainOfLinksIsFollowedAsFarAsTheSystemWould();
     void replacedFileKeepsItsPermissions();
+    void newFileIsMadeWithEveryPermissionTheUmaskLeaves_data();
+    void newFileIsMadeWithEveryPermissionTheUmaskLeaves();
+    void temporaryNameIsHiddenWithAFixedWidthEnding_data();
+    void temporaryNameIsHiddenWithAFixedWidthEnding();
+    void fileAnotherMadeUnderATemporaryNameIsLeftAlone_data();
+    void fileAnotherMadeUnderATemporaryNameIsLeftAlone();
     void nullPictureWritesNothing();
     void failedSyncLeavesNothingNewUnderTheName_data();
     void failedSyncLeavesNothingNewUnderTheName();
@@ -97,6 +184,10 @@ private slots:
     void freeNameIsTheFirstNumberNoEntryBears_data();
     void freeNameIsTheFirstNumberNoEntryBears();
     void nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber();
+    void numberIsTakenWithoutReplacingWhereRenameOrLinkCannot_data();
+    void numberIsTakenWithoutReplacingWhereRenameOrLinkCannot();
+    void claimThatTheFinishedFileCannotReplaceIsRemoved();
+    void writersRacingForFreeNamesEachGetOne_data();
     void writersRacingForFreeNamesEachGetOne();
     void freeNameInAFolderThatIsGoneSaysWhy();
 };
@@ -225,6 +316,112 @@ void TestPictureFile::linkToARegularFileIsFollowed()
     QCOMPARE(QImage(folder.filePath(target)).convertToFormat(QImage::Format_ARGB32), picture);
 }
 
+void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt_data()
+{
+    QTest::addColumn<bool>("throughOwnLink");
+    QTest::addColumn<int>("sharedMode");
+    QTest::addColumn<uint>("sharedOwner");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("followed");
+
+    const uint us = ::geteuid();
+    const uint other = otherUser;
+    QTest::newRow("another user's link in a sticky folder anyone may write to")
+        << false << 01777 << us << other << false;
+    QTest::newRow("the shared folder's owner's link") << false << 01777 << other << other << true;
+    QTest::newRow("our own link in another user's shared folder")
+        << false << 01777 << other << us << true;
+    QTest::newRow("another user's link in a sticky folder only its owner writes to")
+        << false << 01755 << us << other << true;
+    QTest::newRow("another user's link in a folder anyone may write to but not sticky")
+        << false << 0777 << us << other << true;
+    QTest::newRow("a chain whose second link was planted") << true << 01777 << us << other << false;
+}
+
+void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt()
+{
+    QFETCH(bool, throughOwnLink);
+    QFETCH(int, sharedMode);
+    QFETCH(uint, sharedOwner);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, followed);
+
+    // A shared folder holds a link to our file; we write either to that link
+    // or to a link of our own, in our own folder, that leads to it.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    const QString planted = shared + QStringLiteral("/picture.png");
+    const QString victim = folder.filePath(QStringLiteral("victim.png"));
+    QVERIFY(QDir().mkdir(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(sharedMode)), 0);
+    QVERIFY(writeFile(victim, earlierContent));
+    QVERIFY(QFile::link(victim, planted));
+    if (!giveTo(planted, linkOwner) || !giveTo(shared, sharedOwner))
+        QSKIP("Giving a link or a folder to another user takes root, which this run is not.");
+    const QString name = throughOwnLink ? folder.filePath(QStringLiteral("picture.png")) : planted;
+    if (throughOwnLink)
+        QVERIFY(QFile::link(QStringLiteral("shared/picture.png"), name));
+    const QStringList before = entries(folder.path());
+
+    QString error;
+    const bool saved = saveWhole(newContent, name, &error);
+
+    QCOMPARE(error,
+        followed ? QString()
+                 : QStringLiteral("the link %1 is not followed: it was planted by another user "
+                                  "in a shared folder")
+                       .arg(planted));
+    QCOMPARE(saved, followed);
+    QCOMPARE(readAll(victim), followed ? newContent : earlierContent);
+    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(entries(shared), QStringList {QStringLiteral("picture.png")});
+    QCOMPARE(QFile::symLinkTarget(planted), victim);
+}
+
+void TestPictureFile::chainOfLinksIsFollowedAsFarAsTheSystemWould_data()
+{
+    QTest::addColumn<int>("links");
+    QTest::addColumn<bool>("loop");
+    QTest::addColumn<bool>("followed");
+
+    QTest::newRow("40 links, as many as the system follows") << 40 << false << true;
+    QTest::newRow("41 links") << 41 << false << false;
+    QTest::newRow("two links leading to each other") << 2 << true << false;
+}
+
+void TestPictureFile::chainOfLinksIsFollowedAsFarAsTheSystemWould()
+{
+    QFETCH(int, links);
+    QFETCH(bool, loop);
+    QFETCH(bool, followed);
+
+    // link-1 leads to link-2 and so on; the last one to the file, or back
+    // to the first.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString target = folder.filePath(QStringLiteral("target.png"));
+    QVERIFY(writeFile(target, earlierContent));
+    const auto linkName = [](int n) { return QStringLiteral("link-%1.png").arg(n); };
+    for (int n = 1; n <= links; ++n) {
+        const QString next = n < links ? linkName(n + 1)
+            : loop                     ? linkName(1)
+                                       : QStringLiteral("target.png");
+        QVERIFY(QFile::link(next, folder.filePath(linkName(n))));
+    }
+    const QStringList before = entries(folder.path());
+
+    QString error;
+    const bool saved = saveWhole(newContent, folder.filePath(linkName(1)), &error);
+
+    QCOMPARE(error, followed ? QString() : qt_error_string(ELOOP));
+    QCOMPARE(saved, followed);
+    QCOMPARE(readAll(target), followed ? newContent : earlierContent);
+    QCOMPARE(entries(folder.path()), before);
+    for (int n = 1; n <= links; ++n)
+        QVERIFY2(QFileInfo(folder.filePath(linkName(n))).isSymLink(), qPrintable(linkName(n)));
+}
+
 void TestPictureFile::replacedFileKeepsItsPermissions()
 {
     QTemporaryDir folder;
@@ -239,6 +436,120 @@ void TestPictureFile::replacedFileKeepsItsPermissions()
     struct stat status;
     QCOMPARE(::stat(QFile::encodeName(name).constData(), &status), 0);
     QCOMPARE(status.st_mode & 07777, mode_t(0604));
+}
+
+void TestPictureFile::newFileIsMadeWithEveryPermissionTheUmaskLeaves_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<FileSystemRefusals>("refusals");
+
+    const QByteArray invalid = QByteArray::number(EINVAL);
+    QTest::newRow("file under its own name") << false << FileSystemRefusals {};
+    QTest::newRow("numbered file") << true << FileSystemRefusals {};
+    QTest::newRow("numbered file whose number is claimed first")
+        << true << FileSystemRefusals {invalid, QByteArray::number(EPERM)};
+}
+
+void TestPictureFile::newFileIsMadeWithEveryPermissionTheUmaskLeaves()
+{
+    QFETCH(bool, numbered);
+    QFETCH(FileSystemRefusals, refusals);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QString name;
+    {
+        const Umask mask(027);
+        const RefusingFileSystem fileSystem(refusals);
+        name = numbered ? saveUnderFreeName(newContent, folder.path(), numberedPattern)
+                        : QStringLiteral("picture.png");
+        if (!numbered)
+            QVERIFY(saveWhole(newContent, folder.filePath(name)));
+    }
+
+    QCOMPARE(entries(folder.path()), QStringList {name});
+    QCOMPARE(modeOf(folder.filePath(name)), QStringLiteral("0640"));
+}
+
+void TestPictureFile::temporaryNameIsHiddenWithAFixedWidthEnding_data()
+{
+    QTest::addColumn<bool>("numbered");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<QStringList>("callerPatterns");
+
+    QTest::newRow("file under its own name")
+        << false << QStringLiteral("^\\.frame-004\\.png\\.[0-9a-f]{16}$")
+        << QStringList {QStringLiteral("frame-*"), QStringLiteral("*.png"),
+               QStringLiteral("frame-004.png*")};
+    QTest::newRow("numbered file")
+        << true << QStringLiteral("^\\.pending-[0-9a-f]{16}$")
+        << QStringList {QStringLiteral("picture-*"), QStringLiteral("*.png")};
+}
+
+void TestPictureFile::temporaryNameIsHiddenWithAFixedWidthEnding()
+{
+    QFETCH(bool, numbered);
+    QFETCH(QString, expected);
+    QFETCH(QStringList, callerPatterns);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    static QStringList synced;
+    synced.clear();
+    setSyncHook([](const char *path) { synced.append(QFile::decodeName(path)); });
+    // The ending is random: it must be as wide on every run.
+    constexpr int saves = 20;
+    for (int i = 0; i < saves; ++i) {
+        if (numbered)
+            QVERIFY(!saveUnderFreeName(newContent, folder.path(), numberedPattern).isNull());
+        else
+            QVERIFY(saveWhole(newContent, folder.filePath(QStringLiteral("frame-004.png"))));
+    }
+    setSyncHook(nullptr);
+
+    QCOMPARE(synced.size(), saves);
+    const QRegularExpression shape(expected);
+    for (const QString &path : qAsConst(synced)) {
+        const QString name = QFileInfo(path).fileName();
+        QCOMPARE(QFileInfo(path).path(), folder.path());
+        QVERIFY2(shape.match(name).hasMatch(), qPrintable(name));
+        QVERIFY2(!QDir::match(callerPatterns, name), qPrintable(name));
+    }
+}
+
+void TestPictureFile::fileAnotherMadeUnderATemporaryNameIsLeftAlone_data()
+{
+    QTest::addColumn<bool>("numbered");
+
+    QTest::newRow("file under its own name") << false;
+    QTest::newRow("numbered file") << true;
+}
+
+void TestPictureFile::fileAnotherMadeUnderATemporaryNameIsLeftAlone()
+{
+    QFETCH(bool, numbered);
+
+    // Every temporary name this writer picks turns out to be another's file,
+    // made just before, which the writer must not take for its own.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const int madeBefore = filesMadeByOthers();
+    QString error;
+    bool saved = true;
+    {
+        const ShimSetting taken("NORVELLE_OPEN_TAKEN", QFile::encodeName(folder.path()) + "/.");
+        saved = numbered
+            ? !saveUnderFreeName(newContent, folder.path(), numberedPattern, &error).isNull()
+            : saveWhole(newContent, folder.filePath(QStringLiteral("picture.png")), &error);
+    }
+
+    QVERIFY(!saved);
+    QCOMPARE(error, qt_error_string(EEXIST));
+    const QStringList left = entries(folder.path());
+    QVERIFY(!left.isEmpty());
+    QCOMPARE(left.size(), filesMadeByOthers() - madeBefore);
+    for (const QString &name : left)
+        QCOMPARE(readAll(folder.filePath(name)), QByteArray("another's file"));
 }
 
 void TestPictureFile::nullPictureWritesNothing()
@@ -369,12 +680,76 @@ void TestPictureFile::nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber()
     QCOMPARE(entries(folder.path()).size(), 2);
 }
 
+void TestPictureFile::numberIsTakenWithoutReplacingWhereRenameOrLinkCannot_data()
+{
+    addNumberClaimRows();
+}
+
+void TestPictureFile::numberIsTakenWithoutReplacingWhereRenameOrLinkCannot()
+{
+    QFETCH(FileSystemRefusals, refusals);
+
+    // 1 an earlier picture, 2 a link leading out of the folder to nothing:
+    // neither may be replaced, nor may anything land outside.
+    QTemporaryDir outside;
+    QTemporaryDir folder;
+    QVERIFY(outside.isValid() && folder.isValid());
+    QVERIFY(writeFile(folder.filePath(numberedName(1)), earlierContent));
+    const QString away = outside.filePath(QStringLiteral("away.png"));
+    QVERIFY(QFile::link(away, folder.filePath(numberedName(2))));
+    QStringList expected = entries(folder.path());
+
+    QString name;
+    {
+        const RefusingFileSystem fileSystem(refusals);
+        name = saveUnderFreeName(newContent, folder.path(), numberedPattern);
+    }
+
+    QCOMPARE(name, numberedName(3));
+    QCOMPARE(readAll(folder.filePath(name)), newContent);
+    QCOMPARE(readAll(folder.filePath(numberedName(1))), earlierContent);
+    QCOMPARE(QFile::symLinkTarget(folder.filePath(numberedName(2))), away);
+    expected.append(name);
+    QCOMPARE(entries(folder.path()), expected);
+    QCOMPARE(entries(outside.path()), QStringList());
+}
+
+void TestPictureFile::claimThatTheFinishedFileCannotReplaceIsRemoved()
+{
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QVERIFY(writeFile(folder.filePath(numberedName(1)), earlierContent));
+    const QStringList before = entries(folder.path());
+
+    QString error;
+    QString name;
+    {
+        const RefusingFileSystem fileSystem(
+            {QByteArray::number(EINVAL), QByteArray::number(EPERM)});
+        const ShimSetting renameRefused("NORVELLE_REFUSE_RENAME", QByteArray::number(EIO));
+        name = saveUnderFreeName(newContent, folder.path(), numberedPattern, &error);
+    }
+
+    QVERIFY(name.isNull());
+    QCOMPARE(error, qt_error_string(EIO));
+    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(readAll(folder.filePath(numberedName(1))), earlierContent);
+}
+
+void TestPictureFile::writersRacingForFreeNamesEachGetOne_data()
+{
+    addNumberClaimRows();
+}
+
 void TestPictureFile::writersRacingForFreeNamesEachGetOne()
 {
+    QFETCH(FileSystemRefusals, refusals);
+
     constexpr int writers = 8;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVector<QString> names(writers);
+    const RefusingFileSystem fileSystem(refusals);
     std::vector<std::thread> threads;
     for (int i = 0; i < writers; ++i) {
         threads.emplace_back([&folder, &names, i] {
