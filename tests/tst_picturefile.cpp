@@ -119,10 +119,13 @@ private:
     mode_t m_previous;
 };
 
-mode_t modeOf(const QString &path)
+// The permissions of `path` in octal, as ls and chmod write them.
+QString modeOf(const QString &path)
 {
     struct stat status;
-    return ::lstat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0;
+    if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
+        return QString();
+    return QStringLiteral("0") + QString::number(status.st_mode & 07777, 8);
 }
 
 // Links as another user plants them: owned by that user. Only root can
