@@ -15,17 +15,24 @@ inline QProcessEnvironment offscreenEnvironment()
     return environment;
 }
 
-// Makes the disk refuse, in a launcher started with `environment`, to sync
-// every file whose path holds `part`.
-inline void refuseSyncOf(QProcessEnvironment &environment, const QString &part)
+// Puts the file-system shim (syncfailure.cpp) into a launcher started with
+// `environment`; its variables then say what the disk does.
+inline void preloadFileSystemShim(QProcessEnvironment &environment)
 {
     environment.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(NORVELLE_SYNCFAILURE));
-    environment.insert(QStringLiteral("NORVELLE_FAIL_SYNC"), part);
-    // The sanitizer build wants its runtime first; the shim only adds two calls.
+    // The sanitizer build wants its runtime first; the shim only wraps a few calls.
     const QString asan = environment.value(QStringLiteral("ASAN_OPTIONS"));
     environment.insert(QStringLiteral("ASAN_OPTIONS"),
         asan + (asan.isEmpty() ? QString() : QStringLiteral(":"))
             + QStringLiteral("verify_asan_link_order=0"));
+}
+
+// Makes the disk refuse, in a launcher started with `environment`, to sync
+// every file whose path holds `part`.
+inline void refuseSyncOf(QProcessEnvironment &environment, const QString &part)
+{
+    preloadFileSystemShim(environment);
+    environment.insert(QStringLiteral("NORVELLE_FAIL_SYNC"), part);
 }
 
 // What a finished run said on stderr, line by line, less Qt's own note on
