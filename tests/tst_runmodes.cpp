@@ -18,6 +18,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -115,6 +116,8 @@ private slots:
     void animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy_data();
     void animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy();
     void animationCheckWinsOverSnapshot();
+    void animationCheckWritesThroughALinkOnlyWhereTheSystemWould_data();
+    void animationCheckWritesThroughALinkOnlyWhereTheSystemWould();
     void nearMissesOfTheOptionStartTheNormalRun_data();
     void nearMissesOfTheOptionStartTheNormalRun();
     void runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen_data();
@@ -350,6 +353,54 @@ void TestRunModes::animationCheckWinsOverSnapshot()
     };
     QCOMPARE(written(both), written(checkOnly));
     QCOMPARE(together.exitCode(), alone.exitCode());
+}
+
+void TestRunModes::animationCheckWritesThroughALinkOnlyWhereTheSystemWould_data()
+{
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("failures");
+
+    QTest::newRow("another user's link")
+        << 65534u << 1
+        << QStringList {QStringLiteral("animation picture animation_0.png not saved: the "
+                                       "link animation_0.png is not followed: it was "
+                                       "planted by another user in a shared folder")};
+    QTest::newRow("our own link") << uint(::geteuid()) << 0 << QStringList();
+}
+
+void TestRunModes::animationCheckWritesThroughALinkOnlyWhereTheSystemWould()
+{
+    QFETCH(uint, linkOwner);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, failures);
+
+    // A sticky folder anyone may write to, as under /tmp, where animation_0.png
+    // leads to a file of ours outside it.
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString shared = work.filePath(QStringLiteral("shared"));
+    const QString victim = work.filePath(QStringLiteral("victim.txt"));
+    const QString link = shared + QStringLiteral("/animation_0.png");
+    QVERIFY(QDir().mkdir(shared));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QVERIFY(writeFile(victim, "ours"));
+    QVERIFY(QFile::link(victim, link));
+    if (::lchown(QFile::encodeName(link).constData(), linkOwner, gid_t(-1)) != 0)
+        QSKIP("Giving a link to another user takes root, which this run is not.");
+
+    QProcess process;
+    startLauncher(process, shared, {QStringLiteral("--animation-check")});
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    QCOMPARE(stderrLines(process), failures);
+    QCOMPARE(readAll(victim) == "ours", exitCode != 0);
+    QCOMPARE(QFile::symLinkTarget(link), victim);
+    QCOMPARE(entriesIn(shared),
+        (QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")}));
+    QCOMPARE(QImage(shared + QStringLiteral("/animation_1.png")).isNull(), false);
 }
 
 void TestRunModes::nearMissesOfTheOptionStartTheNormalRun_data()
