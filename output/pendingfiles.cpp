@@ -29,7 +29,7 @@ struct Slot
     char path[PATH_MAX];
 };
 
-Slot slots[slotCount];
+Slot pendingSlots[slotCount];
 
 const int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
@@ -61,7 +61,7 @@ private:
 
 void removePendingFiles()
 {
-    for (Slot &slot : slots) {
+    for (Slot &slot : pendingSlots) {
         for (int i = 0; i < busyYields && slot.state.load() == Busy; ++i)
             sched_yield();
         int pending = Pending;
@@ -102,7 +102,7 @@ PendingFile::~PendingFile()
 {
     if (m_slot >= 0) {
         int pending = Pending;
-        slots[m_slot].state.compare_exchange_strong(pending, Free);
+        pendingSlots[m_slot].state.compare_exchange_strong(pending, Free);
     }
 }
 
@@ -111,7 +111,7 @@ bool PendingFile::make(const QByteArray &path, const std::function<bool()> &make
     if (m_slot < 0 && path.size() < PATH_MAX) {
         for (int i = 0; i < slotCount; ++i) {
             int free = Free;
-            if (slots[i].state.compare_exchange_strong(free, Busy)) {
+            if (pendingSlots[i].state.compare_exchange_strong(free, Busy)) {
                 m_slot = i;
                 break;
             }
@@ -120,7 +120,7 @@ bool PendingFile::make(const QByteArray &path, const std::function<bool()> &make
     if (m_slot < 0)
         return make();
 
-    Slot &slot = slots[m_slot];
+    Slot &slot = pendingSlots[m_slot];
     std::memcpy(slot.path, path.constData(), size_t(path.size()) + 1);
     const SignalsHeld held;
     const bool made = make();
@@ -137,7 +137,7 @@ bool PendingFile::settle(const std::function<bool()> &settle)
     if (m_slot < 0)
         return settle();
 
-    Slot &slot = slots[m_slot];
+    Slot &slot = pendingSlots[m_slot];
     const SignalsHeld held;
     int pending = Pending;
     if (!slot.state.compare_exchange_strong(pending, Busy))

@@ -143,7 +143,7 @@ public:
     bool make(const QByteArray &name)
     {
         m_name = name;
-        return m_pending.make(name, [this] {
+        m_made = m_pending.make(name, [this] {
             const int fd = ::open(
                 m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0)
@@ -152,6 +152,7 @@ public:
             ::close(fd);
             return true;
         });
+        return m_made;
     }
     // Runs `rename`, which puts a finished file in the claim's place; the
     // claim then stays, as that file.
@@ -162,7 +163,7 @@ public:
     }
     ~Claim()
     {
-        if (m_kept || m_name.isNull())
+        if (m_kept || !m_made)
             return;
         const int savedErrno = errno;
         m_pending.settle([this] {
@@ -175,10 +176,9 @@ public:
 
 private:
     QByteArray m_name;
-    struct stat m_status
-    {
-    };
+    struct stat m_status = {};
     PendingFile m_pending;
+    bool m_made = false;
     bool m_kept = false;
 };
 
