@@ -1,6 +1,7 @@
 #include "app/startup.h"
 #include "filesizelimit.h"
 #include "review/previewreview.h"
+#include "strayfiles.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -91,6 +92,8 @@ class TestPreviewReview : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void cleanupTestCase();
     void initTestCase();
     void init();
 
@@ -131,7 +134,19 @@ private:
     static int captureInEventLoop(KavrinPreviewReview &review, int captures);
 
     std::unique_ptr<QTemporaryDir> m_output;
+    StrayFiles m_strays;
 };
+
+void TestPreviewReview::cleanup()
+{
+    const QStringList strays = m_strays.removeStrays();
+    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+}
+
+void TestPreviewReview::cleanupTestCase()
+{
+    cleanup();
+}
 
 void TestPreviewReview::initTestCase()
 {
