@@ -136,8 +136,6 @@ class TestUpdaterForm : public QObject
 private slots:
     void initTestCase();
     void cleanupTestCase();
-    void init();
-    void cleanup();
 
     void childrenFollowTheRaiseOrder();
     void shownLauncherHoldsTheFormsValues_data();
@@ -154,14 +152,17 @@ private slots:
     void startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon();
 
 private:
+    // The form alone, as its own operation leaves it; the tests only read it.
     std::unique_ptr<QMainWindow> m_window;
     Ui_Updater m_ui;
-    // Built once and shown, as a user first sees it: style sheets are in force.
+    // The whole launcher, shown as a user first sees it: style sheets are in force.
     std::unique_ptr<Launcher> m_launcher;
 };
 
 void TestUpdaterForm::initTestCase()
 {
+    m_window = std::make_unique<QMainWindow>();
+    m_ui.setupUi(m_window.get());
     m_launcher = std::make_unique<Launcher>();
     m_launcher->window.show();
 }
@@ -169,16 +170,6 @@ void TestUpdaterForm::initTestCase()
 void TestUpdaterForm::cleanupTestCase()
 {
     m_launcher.reset();
-}
-
-void TestUpdaterForm::init()
-{
-    m_window = std::make_unique<QMainWindow>();
-    m_ui.setupUi(m_window.get());
-}
-
-void TestUpdaterForm::cleanup()
-{
     m_window.reset();
 }
 
