@@ -1,3 +1,5 @@
+#include "strayfiles.h"
+
 #include <QDir>
 #include <QImage>
 #include <QProcess>
@@ -9,9 +11,25 @@ class TestAnimationCheck : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void cleanupTestCase();
     void animationCheckReportsWhetherTheBackgroundMoved_data();
     void animationCheckReportsWhetherTheBackgroundMoved();
+
+private:
+    StrayFiles m_strays;
 };
+
+void TestAnimationCheck::cleanup()
+{
+    const QStringList strays = m_strays.removeStrays();
+    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+}
+
+void TestAnimationCheck::cleanupTestCase()
+{
+    cleanup();
+}
 
 void TestAnimationCheck::animationCheckReportsWhetherTheBackgroundMoved_data()
 {

@@ -1,9 +1,12 @@
 #include "app/startup.h"
 #include "filesizelimit.h"
+#include "launcherfixture.h"
 #include "review/previewreview.h"
+#include "strayfiles.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
+#include <QFontInfo>
 #include <QIcon>
 #include <QJsonDocument>
 #include <QLabel>
@@ -91,6 +94,8 @@ class TestPreviewReview : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void cleanupTestCase();
     void initTestCase();
     void init();
 
@@ -102,6 +107,8 @@ private slots:
     void textProblemsAreReportedInTestOrder();
     void whiteSpaceTextGivesNoProblemAndNoFamily();
     void familiesAreTheFontsThatReallyDrawTheText();
+    void missingGlyphsAreJudgedByEachWidgetsOwnFont();
+    void reportedFamiliesAreThoseOfTheLaunchersVisibleTexts();
 
     void oneWidgetGivesItsTextAndForeground_data();
     void oneWidgetGivesItsTextAndForeground();
@@ -131,7 +138,19 @@ private:
     static int captureInEventLoop(KavrinPreviewReview &review, int captures);
 
     std::unique_ptr<QTemporaryDir> m_output;
+    StrayFiles m_strays;
 };
+
+void TestPreviewReview::cleanup()
+{
+    const QStringList strays = m_strays.removeStrays();
+    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+}
+
+void TestPreviewReview::cleanupTestCase()
+{
+    cleanup();
+}
 
 void TestPreviewReview::initTestCase()
 {
@@ -296,6 +315,86 @@ void TestPreviewReview::familiesAreTheFontsThatReallyDrawTheText()
     const QRawFont drawing = QRawFont::fromFont(fallback);
     QCOMPARE(drawing.familyName(), *families.cbegin());
     QVERIFY(drawing.supportsCharacter(0x2713));
+}
+
+void TestPreviewReview::missingGlyphsAreJudgedByEachWidgetsOwnFont()
+{
+    // The window's font has a check mark; the title font has none, and
+    // without fallback nothing else draws it for the widgets that use it.
+    const QString done = QStringLiteral("Xong \u2713");
+    QFont title(QStringLiteral("Fz Title Game V2"));
+    title.setStyleStrategy(QFont::NoFontMerging);
+    QVERIFY(QRawFont::fromFont(fixtureFont()).supportsCharacter(0x2713));
+    QVERIFY(!QRawFont::fromFont(title).supportsCharacter(0x2713));
+
+    QWidget window;
+    window.setFont(fixtureFont());
+    auto *inherited = new QLabel(done, &window);
+    inherited->setObjectName(QStringLiteral("lblWindowFont"));
+    auto *label = new QLabel(done, &window);
+    label->setObjectName(QStringLiteral("lblTitleFont"));
+    label->setFont(title);
+    auto *button = new QPushButton(done, &window);
+    button->setObjectName(QStringLiteral("btnTitleFont"));
+    button->setFont(title);
+
+    KavrinPreviewReview review(&window);
+    review.inspectWidgets();
+
+    const QString found
+        = strings(review.m_report.value(QStringLiteral("font_missing"))).join(QStringLiteral("; "));
+    QCOMPARE(found, QStringLiteral("lblTitleFont: missing glyph; btnTitleFont: missing glyph"));
+}
+
+void TestPreviewReview::reportedFamiliesAreThoseOfTheLaunchersVisibleTexts()
+{
+    // The launcher's visible texts are drawn in three fonts: the title
+    // serif of the big buttons and the news heading, Tahoma of the status
+    // lines, small buttons and radio buttons, and the window's own font,
+    // which the news view is judged by. Each has every glyph its texts need.
+    Launcher launcher;
+    launcher.window.show();
+    QWebFrame *news = launcher.ui.webView->page()->mainFrame();
+    QTRY_VERIFY(!news->toPlainText().trimmed().isEmpty());
+
+    QFont serif(QStringLiteral("Times New Roman"));
+    serif.setPixelSize(17);
+    serif.setBold(true);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPixelSize(11);
+    const QFont window = launcher.window.font();
+    const QString captions = launcher.ui.btnStartGame->text() + launcher.ui.btnStartStop->text()
+        + launcher.ui.btnOpenConfigDlg->text() + launcher.ui.qirnNewsHeading->text();
+    const QString statusTexts = launcher.ui.lblUpdateMsg1->text()
+        + launcher.ui.lblUpdateMsg2->text() + launcher.ui.btnExit->text()
+        + launcher.ui.btnHide->text() + launcher.ui.rbtnResolution800->text();
+    QSet<QString> expected;
+    const QList<QPair<QFont, QString>> uses {
+        {serif, captions}, {tahoma, statusTexts}, {window, news->toPlainText()}};
+    for (const auto &use : uses) {
+        QFont font = use.first;
+        font.setStyleStrategy(QFont::NoFontMerging);
+        const QRawFont drawing = QRawFont::fromFont(font);
+        const QVector<uint> characters = use.second.toUcs4();
+        for (uint character : characters) {
+            if (!QChar::isSpace(character))
+                QVERIFY2(drawing.supportsCharacter(character),
+                    qPrintable(QStringLiteral("%1 lacks U+%2")
+                                   .arg(drawing.familyName())
+                                   .arg(character, 4, 16, QLatin1Char('0'))));
+        }
+        expected.insert(QFontInfo(font).family());
+    }
+
+    KavrinPreviewReview review(&launcher.window);
+    review.inspectWidgets();
+
+    QStringList reported = strings(review.m_report.value(QStringLiteral("font_families")));
+    reported.sort();
+    QStringList wanted = expected.values();
+    wanted.sort();
+    // Each family once, in any order.
+    QCOMPARE(reported.join(QStringLiteral(", ")), wanted.join(QStringLiteral(", ")));
 }
 
 void TestPreviewReview::oneWidgetGivesItsTextAndForeground_data()

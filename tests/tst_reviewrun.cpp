@@ -1,5 +1,6 @@
 #include "filefixture.h"
 #include "launcherprocess.h"
+#include "strayfiles.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -137,6 +138,8 @@ class TestReviewRun : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void cleanupTestCase();
     void reviewRunWritesEveryFileAndTheReport();
     void outputFolderIsTakenUnchangedFromTheEnvironment();
     void folderThatCannotBeMadeEndsTheRunWith3();
@@ -154,7 +157,21 @@ private slots:
     void snapshotModeMakesTheFolderButNeverStartsTheReview_data();
     void snapshotModeMakesTheFolderButNeverStartsTheReview();
     void animationCheckCutsTheReviewShort();
+
+private:
+    StrayFiles m_strays;
 };
+
+void TestReviewRun::cleanup()
+{
+    const QStringList strays = m_strays.removeStrays();
+    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+}
+
+void TestReviewRun::cleanupTestCase()
+{
+    cleanup();
+}
 
 void TestReviewRun::reviewRunWritesEveryFileAndTheReport()
 {

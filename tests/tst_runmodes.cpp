@@ -2,6 +2,7 @@
 #include "filefixture.h"
 #include "launcher/demowindow.h"
 #include "launcherprocess.h"
+#include "strayfiles.h"
 #include "ui_updater.h"
 
 #include <QDir>
@@ -106,6 +107,8 @@ class TestRunModes : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void cleanupTestCase();
     void initTestCase();
 
     void snapshotIsTheFirstNumberAndTheWholeWindow();
@@ -130,7 +133,19 @@ private slots:
 private:
     int m_settleTime = 1500;
     qint64 m_snapshotSize = 0;
+    StrayFiles m_strays;
 };
+
+void TestRunModes::cleanup()
+{
+    const QStringList strays = m_strays.removeStrays();
+    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+}
+
+void TestRunModes::cleanupTestCase()
+{
+    cleanup();
+}
 
 void TestRunModes::initTestCase()
 {

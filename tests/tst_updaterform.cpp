@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QImage>
 #include <QMainWindow>
+#include <QMetaEnum>
+#include <QMetaProperty>
 #include <QPalette>
 #include <QTranslator>
 #include <QtTest>
@@ -51,6 +53,53 @@ QString widgetText(QWidget *widget)
     return QString();
 }
 
+// A property of a widget of the shown launcher as a reader would state it:
+// enums by their key, flags as a hex number, fonts by family, size and weight.
+QString shownValue(QWidget *widget, const QString &property)
+{
+    const QFont font = widget->font();
+    if (property == QLatin1String("class"))
+        return QString::fromLatin1(widget->metaObject()->className());
+    if (property == QLatin1String("visible"))
+        return widget->isVisible() ? QStringLiteral("true") : QStringLiteral("false");
+    if (property == QLatin1String("font family"))
+        return font.family();
+    if (property == QLatin1String("font size")) {
+        return font.pixelSize() > 0 ? QStringLiteral("%1px").arg(font.pixelSize())
+                                    : QStringLiteral("%1pt").arg(font.pointSize());
+    }
+    if (property == QLatin1String("font weight"))
+        return QString::number(font.weight());
+    if (property == QLatin1String("font italic"))
+        return font.italic() ? QStringLiteral("true") : QStringLiteral("false");
+    if (property == QLatin1String("cursor")) {
+        return QString::fromLatin1(
+            QMetaEnum::fromType<Qt::CursorShape>().valueToKey(widget->cursor().shape()));
+    }
+
+    const QMetaObject *meta = widget->metaObject();
+    const int index = meta->indexOfProperty(property.toLatin1().constData());
+    if (index < 0)
+        return QStringLiteral("<no such property>");
+    const QMetaProperty metaProperty = meta->property(index);
+    const QVariant value = metaProperty.read(widget);
+    if (metaProperty.isFlagType())
+        return QStringLiteral("0x%1").arg(value.toInt(), 2, 16, QLatin1Char('0'));
+    if (metaProperty.isEnumType())
+        return QString::fromLatin1(metaProperty.enumerator().valueToKey(value.toInt()));
+    if (value.type() == QVariant::Rect) {
+        const QRect rect = value.toRect();
+        return QStringLiteral("%1, %2, %3 x %4")
+            .arg(rect.x())
+            .arg(rect.y())
+            .arg(rect.width())
+            .arg(rect.height());
+    }
+    if (value.type() == QVariant::Bool)
+        return value.toBool() ? QStringLiteral("true") : QStringLiteral("false");
+    return value.toString();
+}
+
 // Style sheets override fonts and palettes once applied, so what the form
 // itself sets is seen on a copy whose translated sheets are blank.
 class SheetBlanker : public QTranslator
@@ -85,12 +134,12 @@ class TestUpdaterForm : public QObject
     Q_OBJECT
 
 private slots:
-    void init();
-    void cleanup();
+    void initTestCase();
+    void cleanupTestCase();
 
     void childrenFollowTheRaiseOrder();
-    void eachChildHasItsClassGeometryAndVisibility_data();
-    void eachChildHasItsClassGeometryAndVisibility();
+    void shownLauncherHoldsTheFormsValues_data();
+    void shownLauncherHoldsTheFormsValues();
     void textsAndStyleSheetsAreExact_data();
     void textsAndStyleSheetsAreExact();
     void vietnameseCaptionsArePrecomposed();
@@ -98,24 +147,29 @@ private slots:
     void fontsResolveAsTheFormSetsThem_data();
     void fontsResolveAsTheFormSetsThem();
     void statusLinesAndBrowsersCarryTheirPalettes();
-    void progressBarsStartEmpty();
     void formChoosesTheLargeWindow();
 
     void startUpChoosesTheSmallWindowCentresTheHeadingAndSetsTheIcon();
 
 private:
+    // The form alone, as its own operation leaves it; the tests only read it.
     std::unique_ptr<QMainWindow> m_window;
     Ui_Updater m_ui;
+    // The whole launcher, shown as a user first sees it: style sheets are in force.
+    std::unique_ptr<Launcher> m_launcher;
 };
 
-void TestUpdaterForm::init()
+void TestUpdaterForm::initTestCase()
 {
     m_window = std::make_unique<QMainWindow>();
     m_ui.setupUi(m_window.get());
+    m_launcher = std::make_unique<Launcher>();
+    m_launcher->window.show();
 }
 
-void TestUpdaterForm::cleanup()
+void TestUpdaterForm::cleanupTestCase()
 {
+    m_launcher.reset();
     m_window.reset();
 }
 
@@ -162,66 +216,145 @@ void TestUpdaterForm::childrenFollowTheRaiseOrder()
     QCOMPARE(names, expected);
 }
 
-void TestUpdaterForm::eachChildHasItsClassGeometryAndVisibility_data()
+void TestUpdaterForm::shownLauncherHoldsTheFormsValues_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QByteArray>("className");
-    QTest::addColumn<QRect>("geometry");
-    QTest::addColumn<bool>("visible");
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("expected");
 
-    const QRect pixel(0, 0, 1, 1);
-    auto row = [](const char *name, const char *className, QRect geometry, bool visible) {
-        QTest::newRow(name) << QString::fromLatin1(name) << QByteArray(className) << geometry
-                            << visible;
+    const auto row = [](const char *name, const char *property, const QString &expected) {
+        QTest::addRow("%s %s", name, property)
+            << QString::fromLatin1(name) << QString::fromLatin1(property) << expected;
     };
-    row("lblUpdateMsg2", "QLabel", QRect(164, 474, 430, 17), true);
-    row("releaseNotes", "QTextBrowser", pixel, false);
-    row("streamedMessages", "QTextBrowser", pixel, false);
-    row("btnStartGame", "QPushButton", QRect(385, 525, 195, 60), true);
-    row("lblUpdateMsg1", "QLabel", QRect(164, 445, 430, 17), true);
-    row("btnStartStop", "QPushButton", QRect(750, 533, 115, 45), true);
-    row("btnExit", "QPushButton", QRect(894, 22, 28, 28), true);
-    row("webView", "QWebView", QRect(100, 200, 325, 213), true);
-    row("btnHide", "QPushButton", QRect(860, 22, 28, 28), true);
-    row("btnBatAuto", "QPushButton", QRect(235, 533, 115, 45), true);
-    row("downloadProgress_Total", "QProgressBar", QRect(168, 493, 430, 7), true);
-    row("downloadProgress_Current", "QProgressBar", QRect(168, 465, 430, 7), true);
-    row("rbtnResolution1024", "QRadioButton", QRect(646, 450, 205, 24), true);
-    row("rbtnResolution800", "QRadioButton", QRect(646, 477, 205, 24), true);
-    row("btnOpenConfigDlg", "QPushButton", QRect(610, 533, 115, 45), true);
-    row("toolButton_fan_1", "QLabel", pixel, false);
-    row("lblCurrentProcess", "QPushButton", QRect(72, 514, 62, 16), false);
-    row("lblTotalProcess", "QPushButton", QRect(190, 490, 52, 12), false);
-    row("label", "QLabel", pixel, false);
-    row("btnOpenAutoPK", "QPushButton", QRect(85, 533, 125, 45), true);
-    row("tia2", "QLabel", pixel, false);
-    row("since", "QLabel", pixel, false);
-    row("tia1", "QLabel", pixel, false);
-    row("since_2", "QLabel", pixel, false);
-    row("label_2", "QLabel", QRect(70, 603, 310, 16), false);
-    row("qirnBanner", "QLabel", pixel, true);
-    row("qirnSeal", "QLabel", QRect(510, 130, 325, 18), false);
-    row("qirnTitle", "QLabel", QRect(510, 150, 325, 36), false);
-    row("qirnSubtitle", "QLabel", pixel, true);
-    row("qirnTagline", "QLabel", pixel, true);
-    row("qirnNewsHeading", "QLabel", QRect(205, 150, 160, 23), true);
-    row("qirnUpdateHeading", "QLabel", pixel, true);
+    const auto place
+        = [&row](const char *name, const char *className, const char *geometry, bool visible) {
+              row(name, "class", QString::fromLatin1(className));
+              row(name, "geometry", QString::fromLatin1(geometry));
+              row(name, "visible", visible ? QStringLiteral("true") : QStringLiteral("false"));
+          };
+    // The font a shown widget draws with: its style sheet's where it gives one.
+    const auto font = [&row](const char *name, const char *family, const char *size, int weight) {
+        if (family)
+            row(name, "font family", QString::fromLatin1(family));
+        if (size)
+            row(name, "font size", QString::fromLatin1(size));
+        row(name, "font weight", QString::number(weight));
+    };
+    const auto caption = [&row](const char *name, const QString &text) {
+        row(name, "text", text);
+        row(name, "cursor", QStringLiteral("PointingHandCursor"));
+    };
+    const char *const pixel = "0, 0, 1 x 1";
+    const char *const roman = "Times New Roman";
+    const char *const tahoma = "Tahoma";
+    const int bold = QFont::Bold;
+    const int normal = QFont::Normal;
+
+    place("lblUpdateMsg2", "QLabel", "164, 474, 430 x 17", true);
+    font("lblUpdateMsg2", tahoma, "11px", normal);
+    place("releaseNotes", "QTextBrowser", pixel, false);
+    place("streamedMessages", "QTextBrowser", pixel, false);
+    place("btnStartGame", "QPushButton", "385, 525, 195 x 60", true);
+    font("btnStartGame", roman, "26px", bold);
+    caption("btnStartGame", QStringLiteral("Bắt Đầu"));
+    place("lblUpdateMsg1", "QLabel", "164, 445, 430 x 17", true);
+    font("lblUpdateMsg1", tahoma, "11px", normal);
+    place("btnStartStop", "QPushButton", "750, 533, 115 x 45", true);
+    font("btnStartStop", roman, "17px", bold);
+    caption("btnStartStop", QStringLiteral("Chạy Lại"));
+    place("btnExit", "QPushButton", "894, 22, 28 x 28", true);
+    font("btnExit", tahoma, "12px", bold);
+    caption("btnExit", QStringLiteral("\u00D7"));
+    place("webView", "QWebView", "100, 200, 325 x 213", true);
+    // No size for these two: the sheets that reach them before the window
+    // is shown leave them on the application's size, which they never show.
+    font("webView", nullptr, nullptr, normal);
+    place("btnHide", "QPushButton", "860, 22, 28 x 28", true);
+    font("btnHide", tahoma, "12px", bold);
+    caption("btnHide", QStringLiteral("\u2212"));
+    place("btnBatAuto", "QPushButton", "235, 533, 115 x 45", true);
+    font("btnBatAuto", roman, "17px", bold);
+    caption("btnBatAuto", QStringLiteral("Auto Train"));
+
+    place("downloadProgress_Total", "QProgressBar", "168, 493, 430 x 7", true);
+    font("downloadProgress_Total", nullptr, nullptr, normal);
+    place("downloadProgress_Current", "QProgressBar", "168, 465, 430 x 7", true);
+    font("downloadProgress_Current", "MS Shell Dlg 2", "8pt", 9);
+    row("downloadProgress_Current", "font italic", QStringLiteral("false"));
+    for (const char *bar : {"downloadProgress_Total", "downloadProgress_Current"}) {
+        row(bar, "orientation", QStringLiteral("Horizontal"));
+        row(bar, "invertedAppearance", QStringLiteral("false"));
+        row(bar, "textVisible", QStringLiteral("true"));
+        row(bar, "minimum", QStringLiteral("0"));
+        row(bar, "maximum", QStringLiteral("100"));
+        row(bar, "value", QStringLiteral("0"));
+        row(bar, "format", QStringLiteral("%p%"));
+        row(bar, "focusPolicy", QStringLiteral("NoFocus"));
+    }
+    row("downloadProgress_Total", "alignment", QStringLiteral("0x21"));
+    row("downloadProgress_Total", "textDirection", QStringLiteral("TopToBottom"));
+    row("downloadProgress_Current", "alignment", QStringLiteral("0x81"));
+    row("downloadProgress_Current", "layoutDirection", QStringLiteral("LeftToRight"));
+    row("downloadProgress_Current", "autoFillBackground", QStringLiteral("false"));
+
+    // Start-up picks the small window over the form's choice.
+    place("rbtnResolution1024", "QRadioButton", "646, 450, 205 x 24", true);
+    font("rbtnResolution1024", tahoma, "11px", bold);
+    row("rbtnResolution1024", "text", QStringLiteral("CỬA SỔ GAME LỚN"));
+    row("rbtnResolution1024", "checked", QStringLiteral("false"));
+    place("rbtnResolution800", "QRadioButton", "646, 477, 205 x 24", true);
+    font("rbtnResolution800", tahoma, "11px", bold);
+    row("rbtnResolution800", "text", QStringLiteral("CỬA SỔ GAME NHỎ"));
+    row("rbtnResolution800", "checked", QStringLiteral("true"));
+
+    place("btnOpenConfigDlg", "QPushButton", "610, 533, 115 x 45", true);
+    font("btnOpenConfigDlg", roman, "17px", bold);
+    caption("btnOpenConfigDlg", QStringLiteral("Cấu Hình"));
+    place("toolButton_fan_1", "QLabel", pixel, false);
+    place("lblCurrentProcess", "QPushButton", "72, 514, 62 x 16", false);
+    row("lblCurrentProcess", "text", QStringLiteral("Hiện tại"));
+    place("lblTotalProcess", "QPushButton", "190, 490, 52 x 12", false);
+    row("lblTotalProcess", "text", QStringLiteral("Toàn bộ"));
+    place("label", "QLabel", pixel, false);
+    place("btnOpenAutoPK", "QPushButton", "85, 533, 125 x 45", true);
+    font("btnOpenAutoPK", roman, "17px", bold);
+    caption("btnOpenAutoPK", QStringLiteral("Auto PK"));
+    place("tia2", "QLabel", pixel, false);
+    place("since", "QLabel", pixel, false);
+    place("tia1", "QLabel", pixel, false);
+    place("since_2", "QLabel", pixel, false);
+    place("label_2", "QLabel", "70, 603, 310 x 16", false);
+    row("label_2", "scaledContents", QStringLiteral("true"));
+
+    place("qirnBanner", "QLabel", pixel, true);
+    font("qirnBanner", nullptr, "6pt", normal);
+    place("qirnSeal", "QLabel", "510, 130, 325 x 18", false);
+    row("qirnSeal", "text", QStringLiteral("OSTRELYN"));
+    place("qirnTitle", "QLabel", "510, 150, 325 x 36", false);
+    row("qirnTitle", "text", QStringLiteral("VARDESK"));
+    place("qirnSubtitle", "QLabel", pixel, true);
+    font("qirnSubtitle", roman, "44px", bold);
+    place("qirnTagline", "QLabel", pixel, true);
+    font("qirnTagline", tahoma, "11px", normal);
+    place("qirnNewsHeading", "QLabel", "205, 150, 160 x 23", true);
+    font("qirnNewsHeading", roman, "17px", bold);
+    row("qirnNewsHeading", "text", QStringLiteral("TIN TỨC"));
+    row("qirnNewsHeading", "alignment", QStringLiteral("0x84"));
+    place("qirnUpdateHeading", "QLabel", pixel, true);
+    font("qirnUpdateHeading", roman, "17px", bold);
 }
 
-void TestUpdaterForm::eachChildHasItsClassGeometryAndVisibility()
+void TestUpdaterForm::shownLauncherHoldsTheFormsValues()
 {
     QFETCH(QString, name);
-    QFETCH(QByteArray, className);
-    QFETCH(QRect, geometry);
-    QFETCH(bool, visible);
+    QFETCH(QString, property);
+    QFETCH(QString, expected);
 
-    auto *widget = m_ui.centralWidget->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
-    QVERIFY(widget);
-    QCOMPARE(QByteArray(widget->metaObject()->className()), className);
-    QCOMPARE(widget->geometry(), geometry);
-    m_window->show();
-    QCOMPARE(widget->isVisibleTo(m_window.get()), visible);
-    QCOMPARE(widget->isVisible(), visible);
+    QVERIFY(m_launcher);
+    auto *widget
+        = m_launcher->ui.centralWidget->findChild<QWidget *>(name, Qt::FindDirectChildrenOnly);
+    QVERIFY2(widget, qPrintable(name + QStringLiteral(" is not in the form")));
+    QCOMPARE(shownValue(widget, property), expected);
 }
 
 void TestUpdaterForm::textsAndStyleSheetsAreExact_data()
@@ -396,18 +529,6 @@ void TestUpdaterForm::statusLinesAndBrowsersCarryTheirPalettes()
         QCOMPARE(browser->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
         QVERIFY(browser->toPlainText().isEmpty());
     }
-}
-
-void TestUpdaterForm::progressBarsStartEmpty()
-{
-    for (QProgressBar *bar : {m_ui.downloadProgress_Total, m_ui.downloadProgress_Current}) {
-        QCOMPARE(bar->value(), 0);
-        QCOMPARE(bar->minimum(), 0);
-        QCOMPARE(bar->maximum(), 100);
-        QCOMPARE(bar->focusPolicy(), Qt::NoFocus);
-    }
-    QCOMPARE(m_ui.downloadProgress_Total->alignment(), Qt::AlignLeft | Qt::AlignTop);
-    QCOMPARE(m_ui.downloadProgress_Current->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
 }
 
 void TestUpdaterForm::formChoosesTheLargeWindow()

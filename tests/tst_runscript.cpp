@@ -1,0 +1,131 @@
+#include "strayfiles.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QImage>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+// run.sh builds before it runs; with the build up to date that is quick.
+const int finishTimeout = 180000;
+
+// Every file below `folder`, as paths relative to it.
+QStringList filesBelow(const QString &folder)
+{
+    QStringList files;
+    const QDir root(folder);
+    QDirIterator it(
+        folder, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files.append(root.relativeFilePath(it.next()));
+    files.sort();
+    return files;
+}
+
+// A machine without a desktop: no display of any kind and no platform chosen.
+QProcessEnvironment environmentWithoutADisplay()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name :
+        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KAVRIN_REVIEW_OUTPUT"})
+        environment.remove(QString::fromLatin1(name));
+    return environment;
+}
+
+} // namespace
+
+class TestRunScript : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void cleanup();
+    void cleanupTestCase();
+
+    void eachRunModeSavesItsFilesWithoutADisplay_data();
+    void eachRunModeSavesItsFilesWithoutADisplay();
+
+private:
+    StrayFiles m_strays;
+};
+
+void TestRunScript::cleanup()
+{
+    const QStringList strays = m_strays.removeStrays();
+    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+}
+
+void TestRunScript::cleanupTestCase()
+{
+    cleanup();
+}
+
+void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("files");
+
+    QStringList review;
+    for (int i = 0; i < 24; ++i)
+        review.append(QStringLiteral("kavrin-review/frame-%1.png").arg(i, 3, 10, QLatin1Char('0')));
+    review << QStringLiteral("kavrin-review/runtime.json")
+           << QStringLiteral("kavrin-review/snapshot.png")
+           << QStringLiteral("kavrin-review/window-icon.png");
+
+    QTest::newRow("snapshot") << QStringLiteral("--snapshot")
+                              << QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")};
+    QTest::newRow("animation check")
+        << QStringLiteral("--animation-check")
+        << QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")};
+    QTest::newRow("review") << QStringLiteral("--kavrin-review") << review;
+}
+
+void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, files);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess process;
+    process.setProcessEnvironment(environmentWithoutADisplay());
+    process.setWorkingDirectory(folder.path());
+    process.start(QStringLiteral("bash"), {QStringLiteral(NORVELLE_RUN_SH), mode});
+    const bool ended = process.waitForFinished(finishTimeout);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+
+    QVERIFY2(ended, "run.sh did not end by itself");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    // What run.sh said is only shown, never held: its wording may change.
+    const QStringList said = QString::fromLocal8Bit(process.readAllStandardError())
+                                 .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QVERIFY2(process.exitCode() == 0,
+        qPrintable(QStringLiteral("./run.sh %1 exited with %2 after saying:\n%3")
+                       .arg(mode)
+                       .arg(process.exitCode())
+                       .arg(said.mid(qMax(0, said.size() - 8)).join(QLatin1Char('\n')))));
+    QCOMPARE(filesBelow(folder.path()), files);
+    for (const QString &name : qAsConst(files)) {
+        if (!name.endsWith(QLatin1String(".png")) || name.endsWith(QLatin1String("icon.png")))
+            continue;
+        const QImage picture(folder.filePath(name), "PNG");
+        QVERIFY2(picture.size() == QSize(960, 640), qPrintable(name));
+    }
+    if (mode == QLatin1String("--kavrin-review")) {
+        QFile report(folder.filePath(QStringLiteral("kavrin-review/runtime.json")));
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        const QJsonObject values = QJsonDocument::fromJson(report.readAll()).object();
+        QCOMPARE(values.value(QStringLiteral("frames")).toInt(), 24);
+    }
+}
+
+QTEST_MAIN(TestRunScript)
+#include "tst_runscript.moc"
