@@ -8,7 +8,7 @@
 
 int main(int argc, char *argv[])
 {
-    silenceKnownStyleSheetWarnings();
+    silenceKnownWarnings();
     sendFramesOverTheSocket();
     QApplication app(argc, argv);
     addApplicationFonts();

@@ -140,6 +140,8 @@ private slots:
     void reviewRunWritesEveryFileAndTheReport();
     void outputFolderIsTakenUnchangedFromTheEnvironment();
     void folderThatCannotBeMadeEndsTheRunWith3();
+    void failureLineIsOneLineWhateverQtsLoggingIsToldToDo_data();
+    void failureLineIsOneLineWhateverQtsLoggingIsToldToDo();
     void defaultFolderIsInTheCurrentFolderWhateverItsPath_data();
     void defaultFolderIsInTheCurrentFolderWhateverItsPath();
     void outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3();
@@ -245,6 +247,44 @@ void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3()
     QCOMPARE(stderrLines(process),
         QStringList {
             QStringLiteral("review folder %1 not made: %2").arg(folder, qt_error_string(ENOTDIR))});
+}
+
+void TestReviewRun::failureLineIsOneLineWhateverQtsLoggingIsToldToDo_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("warnings switched off")
+        << QStringLiteral("QT_LOGGING_RULES") << QStringLiteral("*.warning=false");
+    QTest::newRow("every message switched off")
+        << QStringLiteral("QT_LOGGING_RULES") << QStringLiteral("*=false");
+    QTest::newRow("message pattern")
+        << QStringLiteral("QT_MESSAGE_PATTERN") << QStringLiteral("[%{type}] %{message} (%{pid})");
+}
+
+void TestReviewRun::failureLineIsOneLineWhateverQtsLoggingIsToldToDo()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+
+    // The folder's own name holds a newline and a terminal escape; it cannot
+    // be made under a plain file.
+    QTemporaryDir work;
+    const QString blocker = work.path() + QStringLiteral("/plain-file");
+    QVERIFY(writeFile(blocker, "not a folder"));
+    QProcessEnvironment environment
+        = reviewEnvironment(blocker + QStringLiteral("/new\nline\x1b[31m"));
+    environment.insert(variable, value);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work.path());
+    process.start(QStringLiteral(NORVELLE_LAUNCHER), {QStringLiteral("--kavrin-review")});
+
+    QCOMPARE(finishLauncher(process), 3);
+
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+        QStringLiteral("review folder %1/new\\nline\\x1b[31m not made: %2\n")
+            .arg(blocker, qt_error_string(ENOTDIR)));
 }
 
 void TestReviewRun::defaultFolderIsInTheCurrentFolderWhateverItsPath_data()
