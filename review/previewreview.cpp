@@ -1,13 +1,13 @@
 #include "review/previewreview.h"
 
 #include "output/failureline.h"
+#include "output/folderpath.h"
 #include "output/picturefile.h"
 #include "review/mojibake.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -105,9 +105,10 @@ KavrinPreviewReview::KavrinPreviewReview(QWidget *target)
     , m_target(target)
     , m_outputDir(outputFolder())
 {
-    // A folder that cannot be made shows up as a failed first frame.
+    // A folder that cannot be made shows up as a failed first frame, which
+    // then names the folder's own reason.
     if (!m_outputDir.isNull())
-        QDir().mkpath(m_outputDir);
+        makeFolderPath(m_outputDir, &m_folderError);
 
     const auto capture = [this] { captureFrame(); };
     connect(&m_timer, &QTimer::timeout, this, capture);
@@ -215,7 +216,8 @@ void KavrinPreviewReview::captureFrame()
         fail(3,
             QFileInfo(m_outputDir).isDir()
                 ? QStringLiteral("review frame %1 not saved: %2").arg(frameName, error)
-                : QStringLiteral("review folder %1 not made: %2").arg(m_outputDir, error));
+                : QStringLiteral("review folder %1 not made: %2")
+                      .arg(m_outputDir, m_folderError.isEmpty() ? error : m_folderError));
         return;
     }
 

@@ -40,6 +40,8 @@ private:
     QWidget *m_target = nullptr;
     QTimer m_timer;
     QString m_outputDir;
+    // Why the output folder could not be made; empty when it was.
+    QString m_folderError;
     QRegion m_mask;
     QSet<QByteArray> m_frameHashes;
     QJsonObject m_report;
