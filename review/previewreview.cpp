@@ -1,5 +1,6 @@
 #include "review/previewreview.h"
 
+#include "output/closeguard.h"
 #include "output/failureline.h"
 #include "output/folderpath.h"
 #include "output/picturefile.h"
@@ -109,6 +110,8 @@ KavrinPreviewReview::KavrinPreviewReview(QWidget *target)
     // then names the folder's own reason.
     if (!m_outputDir.isNull())
         makeFolderPath(m_outputDir, &m_folderError);
+
+    guardAgainstClose(target, this, [this] { endWithWindowClosed(); });
 
     const auto capture = [this] { captureFrame(); };
     connect(&m_timer, &QTimer::timeout, this, capture);
@@ -254,11 +257,37 @@ void KavrinPreviewReview::finishReport()
         fail(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
         return;
     }
+    m_ended = true;
     QCoreApplication::exit(0);
+}
+
+void KavrinPreviewReview::endWithWindowClosed()
+{
+    // Once the review has asked for its end, that end stands.
+    if (m_ended)
+        return;
+    const QString closed = QStringLiteral("the window was closed first");
+    // A folder named by bytes that are no text still gets a readable name.
+    const QString folder = m_outputDir.isNull()
+        ? QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"))
+        : m_outputDir;
+    if (m_frameCount < framesPerReview) {
+        fail(3,
+            QStringLiteral("review frame %1 not saved: %2")
+                .arg(folder
+                        + QStringLiteral("/frame-%1.png")
+                              .arg(m_frameCount, 3, 10, QLatin1Char('0')),
+                    closed));
+    } else {
+        fail(4,
+            QStringLiteral("review report %1 not written: %2")
+                .arg(folder + QStringLiteral("/runtime.json"), closed));
+    }
 }
 
 void KavrinPreviewReview::fail(int exitCode, const QString &line)
 {
+    m_ended = true;
     reportFailure(line);
     QCoreApplication::exit(exitCode);
 }

@@ -1,6 +1,7 @@
 #include "app/runmodes.h"
 #include "filefixture.h"
 #include "launcher/demowindow.h"
+#include "launcherfixture.h"
 #include "launcherprocess.h"
 #include "stderrcapture.h"
 #include "ui_updater.h"
@@ -128,6 +129,8 @@ private slots:
     void snapshotOfAWindowThatCannotBePaintedExitsWithOne();
     void animationFilesHoldTheFirstAndTheSecondGrabApart();
     void animationCheckWithoutBackgroundReturnsTwoAtOnce();
+    void closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy_data();
+    void closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy();
 
 private:
     int m_settleTime = 1500;
@@ -606,6 +609,51 @@ void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
     QVERIFY(!eventLoopRan);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(result, 2);
+}
+
+void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("byWindowManager");
+
+    QTest::newRow("close button") << false;
+    QTest::newRow("window manager") << true;
+}
+
+void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy()
+{
+    QFETCH(bool, byWindowManager);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const CurrentFolder inside(folder.path());
+    QVERIFY(inside.isEntered());
+    Launcher launcher;
+    launcher.window.show();
+    QObject context;
+    QTimer::singleShot(0, &context, [&launcher, byWindowManager] {
+        if (byWindowManager) {
+            // What the platform sends when the window manager closes the window.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(launcher.window.windowHandle(), &close);
+        } else {
+            QTest::mouseClick(launcher.ui.btnExit, Qt::LeftButton);
+        }
+    });
+    int result = 0;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        result = runAnimationCheck(&launcher.window);
+        said = capture.bytes();
+    }
+
+    QCOMPARE(result, 1);
+    // Refused, so that the launcher's own end on a closed window never races the check's.
+    QVERIFY(launcher.window.isVisible());
+    QCOMPARE(QString::fromLocal8Bit(said),
+        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: the "
+                       "window was closed first\n"));
+    QCOMPARE(entriesIn(folder.path()), QStringList());
 }
 
 QTEST_MAIN(TestRunModes)
