@@ -3,6 +3,7 @@
 #include "launcher/demowindow.h"
 #include "launcherfixture.h"
 #include "launcherprocess.h"
+#include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "ui_updater.h"
 
@@ -614,21 +615,29 @@ void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
 void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy_data()
 {
     QTest::addColumn<bool>("byWindowManager");
+    QTest::addColumn<bool>("withReview");
 
-    QTest::newRow("close button") << false;
-    QTest::newRow("window manager") << true;
+    QTest::newRow("close button") << false << false;
+    QTest::newRow("window manager") << true << false;
+    // The review guards the window too; the check's line is the only one.
+    QTest::newRow("close button with the review running") << false << true;
 }
 
 void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy()
 {
     QFETCH(bool, byWindowManager);
+    QFETCH(bool, withReview);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const CurrentFolder inside(folder.path());
     QVERIFY(inside.isEntered());
+    qunsetenv("KAVRIN_REVIEW_OUTPUT");
     Launcher launcher;
     launcher.window.show();
+    std::unique_ptr<KavrinPreviewReview> review;
+    if (withReview)
+        review = std::make_unique<KavrinPreviewReview>(&launcher.window);
     QObject context;
     QTimer::singleShot(0, &context, [&launcher, byWindowManager] {
         if (byWindowManager) {
@@ -653,7 +662,8 @@ void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy()
     QCOMPARE(QString::fromLocal8Bit(said),
         QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: the "
                        "window was closed first\n"));
-    QCOMPARE(entriesIn(folder.path()), QStringList());
+    QCOMPARE(entriesIn(folder.path()),
+        withReview ? QStringList {QStringLiteral("kavrin-review")} : QStringList());
 }
 
 QTEST_MAIN(TestRunModes)
