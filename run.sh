@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the launcher with the given arguments
 # in the current folder (where --snapshot and --animation-check write their files).
+# Without a display, a run mode runs on Qt's offscreen platform.
 set -euo pipefail
 NORVELLE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 source "$NORVELLE_ROOT/tools/bootstrap.sh"
@@ -24,10 +25,18 @@ Without one, run a mode that saves its pictures instead:
 MESSAGE
         exit 2
     fi
-    echo "run.sh: no display found, using Qt's offscreen platform" >&2
     export QT_QPA_PLATFORM=offscreen
 fi
 
-norvelle_install_missing
-norvelle_build build
+# A run mode that succeeds says nothing on stderr, so what installing and
+# building say is kept in a log and shown only when one of them fails.
+log=$NORVELLE_ROOT/build/run.sh.log
+mkdir -p "$NORVELLE_ROOT/build"
+status=0
+{ norvelle_install_missing && norvelle_build build; } >"$log" 2>&1 || status=$?
+if [ $status -ne 0 ]; then
+    cat "$log" >&2
+    echo "run.sh: installing or building failed (exit $status); this output is kept in $log" >&2
+    exit $status
+fi
 exec "$NORVELLE_ROOT/build/norvelle-launcher" "$@"

@@ -10,7 +10,7 @@
 int main(int argc, char *argv[])
 {
     handleRunEndingSignals();
-    silenceKnownStyleSheetWarnings();
+    silenceKnownWarnings();
     sendFramesOverTheSocket();
     QApplication app(argc, argv);
     addApplicationFonts();

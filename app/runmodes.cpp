@@ -1,5 +1,6 @@
 #include "app/runmodes.h"
 
+#include "output/closeguard.h"
 #include "output/failureline.h"
 #include "output/picturefile.h"
 
@@ -50,8 +51,14 @@ int runAnimationCheck(QWidget *window)
     if (!frame)
         return 2;
 
+    // The delayed check and the close guard end with this call, so that a
+    // check cut short leaves nothing behind to fire later.
+    QObject context;
+    bool checked = false;
+    bool closed = false;
     const QImage first = frame->grab().toImage();
-    const auto verifyAnimation = [frame, first] {
+    const auto verifyAnimation = [frame, first, &checked] {
+        checked = true;
         const QImage second = frame->grab().toImage();
         // Each picture is tried and each failure told; either one fails the check.
         const bool firstSaved = saveAnimationPicture(first, QStringLiteral("animation_0.png"));
@@ -61,6 +68,25 @@ int runAnimationCheck(QWidget *window)
         else
             QCoreApplication::exit(first == second ? 3 : 0);
     };
-    QTimer::singleShot(animationCheckDelayMs, QCoreApplication::instance(), verifyAnimation);
-    return QApplication::exec();
+    QTimer::singleShot(animationCheckDelayMs, &context, verifyAnimation);
+    guardAgainstClose(window, &context, [&checked, &closed] {
+        if (checked)
+            return;
+        closed = true;
+        QCoreApplication::exit(1);
+    });
+    const int code = QApplication::exec();
+    if (checked)
+        return code;
+
+    // Ended before its pictures were saved: by the user, or by another part
+    // of the run that failed first and said so with its own code; an end
+    // that claimed success is none.
+    if (!closed && code != 0)
+        return code;
+    reportFailure(
+        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
+            .arg(closed ? QStringLiteral("the window was closed first")
+                        : QStringLiteral("the run ended first")));
+    return 1;
 }

@@ -15,8 +15,8 @@ int runSnapshot(QWidget *window);
 
 // Grabs the animated background twice, 1200 ms apart, inside the event loop,
 // and saves the grabs as animation_0.png and animation_1.png. 0 when the two
-// grabs differ, 3 when equal, 1 when a picture was not saved, 2 when there
-// is no background.
+// grabs differ, 3 when equal, 1 when a picture was not saved (the window
+// closed before the second grab included), 2 when there is no background.
 int runAnimationCheck(QWidget *window);
 
 #endif // RUNMODES_H

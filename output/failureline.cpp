@@ -1,9 +1,55 @@
 #include "output/failureline.h"
 
-#include <QDebug>
+#include <QByteArray>
 #include <QString>
+
+#include <cerrno>
+#include <unistd.h>
+
+namespace {
+
+bool isControlCharacter(char16_t unit)
+{
+    return unit < 0x20 || (unit >= 0x7f && unit <= 0x9f);
+}
+
+QString escapedControlCharacters(const QString &text)
+{
+    QString escaped;
+    escaped.reserve(text.size());
+    for (const QChar character : text) {
+        const char16_t unit = character.unicode();
+        if (unit == u'\\')
+            escaped += QStringLiteral("\\\\");
+        else if (unit == u'\n')
+            escaped += QStringLiteral("\\n");
+        else if (unit == u'\t')
+            escaped += QStringLiteral("\\t");
+        else if (unit == u'\r')
+            escaped += QStringLiteral("\\r");
+        else if (isControlCharacter(unit))
+            escaped += QStringLiteral("\\x%1").arg(uint(unit), 2, 16, QLatin1Char('0'));
+        else
+            escaped += character;
+    }
+    return escaped;
+}
+
+} // namespace
 
 void reportFailure(const QString &line)
 {
-    qWarning().noquote() << line;
+    const QByteArray bytes = (escapedControlCharacters(line) + QLatin1Char('\n')).toLocal8Bit();
+    // One write keeps the line whole beside other writers; a short one is
+    // finished rather than lost. A stderr that takes nothing has no one to tell.
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n
+            = ::write(STDERR_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return;
+        written += n;
+    }
 }

@@ -1,13 +1,14 @@
 #include "review/previewreview.h"
 
+#include "output/closeguard.h"
 #include "output/failureline.h"
+#include "output/folderpath.h"
 #include "output/picturefile.h"
 #include "review/mojibake.h"
 
 #include <QAbstractButton>
 #include <QCoreApplication>
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QFont>
@@ -105,9 +106,12 @@ KavrinPreviewReview::KavrinPreviewReview(QWidget *target)
     , m_target(target)
     , m_outputDir(outputFolder())
 {
-    // A folder that cannot be made shows up as a failed first frame.
+    // A folder that cannot be made shows up as a failed first frame, which
+    // then names the folder's own reason.
     if (!m_outputDir.isNull())
-        QDir().mkpath(m_outputDir);
+        makeFolderPath(m_outputDir, &m_folderError);
+
+    guardAgainstClose(target, this, [this] { endWithWindowClosed(); });
 
     const auto capture = [this] { captureFrame(); };
     connect(&m_timer, &QTimer::timeout, this, capture);
@@ -215,7 +219,8 @@ void KavrinPreviewReview::captureFrame()
         fail(3,
             QFileInfo(m_outputDir).isDir()
                 ? QStringLiteral("review frame %1 not saved: %2").arg(frameName, error)
-                : QStringLiteral("review folder %1 not made: %2").arg(m_outputDir, error));
+                : QStringLiteral("review folder %1 not made: %2")
+                      .arg(m_outputDir, m_folderError.isEmpty() ? error : m_folderError));
         return;
     }
 
@@ -252,11 +257,37 @@ void KavrinPreviewReview::finishReport()
         fail(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
         return;
     }
+    m_ended = true;
     QCoreApplication::exit(0);
+}
+
+void KavrinPreviewReview::endWithWindowClosed()
+{
+    // Once the review has asked for its end, that end stands.
+    if (m_ended)
+        return;
+    const QString closed = QStringLiteral("the window was closed first");
+    // A folder named by bytes that are no text still gets a readable name.
+    const QString folder = m_outputDir.isNull()
+        ? QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"))
+        : m_outputDir;
+    if (m_frameCount < framesPerReview) {
+        fail(3,
+            QStringLiteral("review frame %1 not saved: %2")
+                .arg(folder
+                        + QStringLiteral("/frame-%1.png")
+                              .arg(m_frameCount, 3, 10, QLatin1Char('0')),
+                    closed));
+    } else {
+        fail(4,
+            QStringLiteral("review report %1 not written: %2")
+                .arg(folder + QStringLiteral("/runtime.json"), closed));
+    }
 }
 
 void KavrinPreviewReview::fail(int exitCode, const QString &line)
 {
+    m_ended = true;
     reportFailure(line);
     QCoreApplication::exit(exitCode);
 }

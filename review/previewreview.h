@@ -31,6 +31,9 @@ private:
         QJsonArray &problems, QSet<QString> &families);
     void captureFrame();
     void finishReport();
+    // A closed window ends a review that has not saved everything yet with
+    // 3 (frames missing) or 4 (the report missing), never with 0.
+    void endWithWindowClosed();
     // Tells what failed and ends the run with the code.
     void fail(int exitCode, const QString &line);
 
@@ -40,10 +43,14 @@ private:
     QWidget *m_target = nullptr;
     QTimer m_timer;
     QString m_outputDir;
+    // Why the output folder could not be made; empty when it was.
+    QString m_folderError;
     QRegion m_mask;
     QSet<QByteArray> m_frameHashes;
     QJsonObject m_report;
     int m_frameCount = 0;
+    // The review has asked the event loop to end.
+    bool m_ended = false;
 
     friend class TestPreviewReview;
     friend class BenchReview;

@@ -7,11 +7,14 @@
 #include <QString>
 #include <QStringList>
 
-// The launcher's environment as a checker gives it: the offscreen platform.
+// The launcher's environment as a checker gives it: the offscreen platform,
+// and no runtime folder named, as on a fresh machine running as root, so
+// that Qt's note on the folder it picks instead would show on every run.
 inline QProcessEnvironment offscreenEnvironment()
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
     return environment;
 }
 
@@ -35,17 +38,12 @@ inline void refuseSyncOf(QProcessEnvironment &environment, const QString &part)
     environment.insert(QStringLiteral("NORVELLE_FAIL_SYNC"), part);
 }
 
-// What a finished run said on stderr, line by line, less Qt's own note on
-// a missing runtime folder, which depends on the machine.
+// What a finished run said on stderr, line by line.
 inline QStringList stderrLines(QProcess &process)
 {
     QStringList lines
         = QString::fromLocal8Bit(process.readAllStandardError()).split(QLatin1Char('\n'));
     lines.removeAll(QString());
-    for (int i = lines.size() - 1; i >= 0; --i) {
-        if (lines.at(i).startsWith(QLatin1String("QStandardPaths: XDG_RUNTIME_DIR")))
-            lines.removeAt(i);
-    }
     return lines;
 }
 

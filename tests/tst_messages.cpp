@@ -19,18 +19,18 @@ class TestMessages : public QObject
 
 private slots:
     void initTestCase();
-    void onlyTheKnownStyleSheetWarningsStayBack_data();
-    void onlyTheKnownStyleSheetWarningsStayBack();
+    void onlyTheKnownWarningsStayBack_data();
+    void onlyTheKnownWarningsStayBack();
 };
 
 void TestMessages::initTestCase()
 {
     // The handler the filter finds in place is the one it passes messages on to.
     qInstallMessageHandler(recordMessage);
-    silenceKnownStyleSheetWarnings();
+    silenceKnownWarnings();
 }
 
-void TestMessages::onlyTheKnownStyleSheetWarningsStayBack_data()
+void TestMessages::onlyTheKnownWarningsStayBack_data()
 {
     QTest::addColumn<int>("type");
     QTest::addColumn<QString>("message");
@@ -48,12 +48,33 @@ void TestMessages::onlyTheKnownStyleSheetWarningsStayBack_data()
         << int(QtWarningMsg) << prefix + QStringLiteral("tia1.png.bak") << true;
     QTest::newRow("a known text as a critical message")
         << int(QtCriticalMsg) << prefix + QStringLiteral("tia1.png") << true;
+    const QString runtimeNote
+        = QStringLiteral("QStandardPaths: XDG_RUNTIME_DIR not set, defaulting to '/tmp/runtime-");
+    QTest::newRow("runtime folder chosen for root")
+        << int(QtWarningMsg) << runtimeNote + QStringLiteral("root'") << false;
+    QTest::newRow("runtime folder chosen for another user")
+        << int(QtWarningMsg) << runtimeNote + QStringLiteral("ngân'") << false;
+    QTest::newRow("runtime folder note with more after it")
+        << int(QtWarningMsg) << runtimeNote + QStringLiteral("root'\nmore") << true;
+    QTest::newRow("runtime folder note as a critical message")
+        << int(QtCriticalMsg) << runtimeNote + QStringLiteral("root'") << true;
+    QTest::newRow("runtime folder with the wrong permissions")
+        << int(QtWarningMsg)
+        << QStringLiteral(
+               "QStandardPaths: wrong permissions on runtime directory /tmp/runtime-root, "
+               "0755 instead of 0700")
+        << true;
+    QTest::newRow("runtime folder not made")
+        << int(QtWarningMsg)
+        << QStringLiteral("QStandardPaths: error creating runtime directory /tmp/runtime-root: "
+                          "Permission denied")
+        << true;
     QTest::newRow("any other warning")
         << int(QtWarningMsg) << QStringLiteral("QPainter::begin: Paint device returned engine == 0")
         << true;
 }
 
-void TestMessages::onlyTheKnownStyleSheetWarningsStayBack()
+void TestMessages::onlyTheKnownWarningsStayBack()
 {
     QFETCH(int, type);
     QFETCH(QString, message);

@@ -2,6 +2,7 @@
 #include "filesizelimit.h"
 #include "launcherfixture.h"
 #include "review/previewreview.h"
+#include "stderrcapture.h"
 #include "strayfiles.h"
 
 #include <QCryptographicHash>
@@ -133,6 +134,10 @@ private slots:
     void reviewFreezesOnlyTheDemoProgressAfter900Ms();
     void lastCaptureReportsTheWindowIcon_data();
     void lastCaptureReportsTheWindowIcon();
+
+    void closingTheWindowEndsTheReviewWithItsFailureCode_data();
+    void closingTheWindowEndsTheReviewWithItsFailureCode();
+    void closingTheWindowAfterTheReviewEndedKeepsItsCode();
 
 private:
     static int captureInEventLoop(KavrinPreviewReview &review, int captures);
@@ -812,6 +817,90 @@ void TestPreviewReview::lastCaptureReportsTheWindowIcon()
     QCOMPARE(QFileInfo::exists(folder + QStringLiteral("/window-icon.png")), withIcon);
     if (withIcon)
         QCOMPARE(QImage(folder + QStringLiteral("/window-icon.png")).size(), QSize(64, 64));
+}
+
+void TestPreviewReview::closingTheWindowEndsTheReviewWithItsFailureCode_data()
+{
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::addColumn<int>("framesSaved");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("line");
+
+    const QString closed = QStringLiteral(" not saved: the window was closed first");
+    QTest::newRow("close button before the first frame")
+        << false << 0 << 3 << QStringLiteral("review frame <folder>/frame-000.png") + closed;
+    QTest::newRow("window manager before the first frame")
+        << true << 0 << 3 << QStringLiteral("review frame <folder>/frame-000.png") + closed;
+    QTest::newRow("close button after five frames")
+        << false << 5 << 3 << QStringLiteral("review frame <folder>/frame-005.png") + closed;
+    QTest::newRow("window manager with every frame but no report")
+        << true << 24 << 4
+        << QStringLiteral("review report <folder>/runtime.json not written: the window was "
+                          "closed first");
+}
+
+void TestPreviewReview::closingTheWindowEndsTheReviewWithItsFailureCode()
+{
+    QFETCH(bool, byWindowManager);
+    QFETCH(int, framesSaved);
+    QFETCH(int, exitCode);
+    QFETCH(QString, line);
+
+    Launcher launcher;
+    launcher.window.show();
+    KavrinPreviewReview review(&launcher.window);
+    review.m_frameCount = framesSaved;
+    QObject context;
+    QTimer::singleShot(0, &context, [&launcher, byWindowManager] {
+        if (byWindowManager) {
+            // What the platform sends when the window manager closes the window.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(launcher.window.windowHandle(), &close);
+        } else {
+            QTest::mouseClick(launcher.ui.btnExit, Qt::LeftButton);
+        }
+    });
+    QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
+    int code = 0;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        code = QCoreApplication::exec();
+        said = capture.bytes();
+    }
+
+    QCOMPARE(code, exitCode);
+    QCOMPARE(QString::fromLocal8Bit(said),
+        line.replace(QStringLiteral("<folder>"), m_output->path()) + QLatin1Char('\n'));
+    // Refused, so that the launcher's own end on a closed window never races the review's.
+    QVERIFY(launcher.window.isVisible());
+    QVERIFY(!QFileInfo::exists(m_output->path() + QStringLiteral("/runtime.json")));
+}
+
+void TestPreviewReview::closingTheWindowAfterTheReviewEndedKeepsItsCode()
+{
+    QWidget window;
+    window.resize(80, 60);
+    window.show();
+    KavrinPreviewReview review(&window);
+    review.m_frameCount = 23;
+    QObject context;
+    QTimer::singleShot(0, &context, [&review, &window] {
+        review.captureFrame();
+        window.close();
+    });
+    QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
+    int code = -1;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        code = QCoreApplication::exec();
+        said = capture.bytes();
+    }
+
+    QCOMPARE(code, 0);
+    QCOMPARE(said, QByteArray());
+    QVERIFY(QFileInfo::exists(m_output->path() + QStringLiteral("/runtime.json")));
 }
 
 // Runs the captures inside an event loop, since the capture that ends the

@@ -142,7 +142,10 @@ private slots:
     void cleanupTestCase();
     void reviewRunWritesEveryFileAndTheReport();
     void outputFolderIsTakenUnchangedFromTheEnvironment();
-    void folderThatCannotBeMadeEndsTheRunWith3();
+    void folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy_data();
+    void folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy();
+    void failureLineIsOneLineWhateverQtsLoggingIsToldToDo_data();
+    void failureLineIsOneLineWhateverQtsLoggingIsToldToDo();
     void defaultFolderIsInTheCurrentFolderWhateverItsPath_data();
     void defaultFolderIsInTheCurrentFolderWhateverItsPath();
     void outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3();
@@ -246,22 +249,115 @@ void TestReviewRun::outputFolderIsTakenUnchangedFromTheEnvironment()
     QVERIFY(files.contains(QStringLiteral("snapshot.png")));
 }
 
-void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3()
+void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy_data()
 {
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<int>("reason");
+
+    // Each command gets the launcher as $1 and the work folder as $2. Root
+    // passes every permission bit, so it drops to another user for the
+    // folder nobody may add to; a read-only file system is a tmpfs mounted
+    // read-only where only the run sees it.
+    const QString run = QStringLiteral("exec \"$1\" --kavrin-review");
+    QTest::newRow("under a plain file")
+        << QStringLiteral("file") << QStringLiteral("plain-file/review") << run << ENOTDIR;
+    QTest::newRow("a plain file at the name")
+        << QStringLiteral("file") << QStringLiteral("plain-file") << run << EEXIST;
+    QTest::newRow("in a folder nobody may add to")
+        << QStringLiteral("shut folder") << QStringLiteral("shut/review")
+        << (::geteuid() == 0 ? QStringLiteral("exec setpriv --reuid=65534 --regid=65534 "
+                                              "--clear-groups \"$1\" --kavrin-review")
+                             : run)
+        << EACCES;
+    QTest::newRow("on a read-only file system")
+        << QStringLiteral("read-only mount") << QStringLiteral("ro/review")
+        << QStringLiteral("exec unshare -m bash -c 'mount -t tmpfs -o ro none \"$2/ro\" && exec "
+                          "\"$1\" --kavrin-review' bash \"$1\" \"$2\"")
+        << EROFS;
+}
+
+void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, output);
+    QFETCH(QString, command);
+    QFETCH(int, reason);
+
     QTemporaryDir work;
     const QString blocker = work.path() + QStringLiteral("/plain-file");
-    const QString folder = blocker + QStringLiteral("/review");
-    QVERIFY(writeFile(blocker, "not a folder"));
+    if (setup == QLatin1String("file"))
+        QVERIFY(writeFile(blocker, "not a folder"));
+    if (setup == QLatin1String("shut folder")) {
+        // The work folder open to all, so that only the shut one refuses.
+        QVERIFY(::chmod(QFile::encodeName(work.path()).constData(), 0755) == 0);
+        QVERIFY(QDir().mkdir(work.path() + QStringLiteral("/shut")));
+        QVERIFY(::chmod(QFile::encodeName(work.path() + QStringLiteral("/shut")).constData(), 0555)
+            == 0);
+    }
+    if (setup == QLatin1String("read-only mount")) {
+        QVERIFY(QDir().mkdir(work.path() + QStringLiteral("/ro")));
+        const int mounted = QProcess::execute(QStringLiteral("unshare"),
+            {QStringLiteral("-m"), QStringLiteral("mount"), QStringLiteral("-t"),
+                QStringLiteral("tmpfs"), QStringLiteral("-o"), QStringLiteral("ro"),
+                QStringLiteral("none"), work.path() + QStringLiteral("/ro")});
+        if (mounted != 0)
+            QSKIP("this machine lets no test mount a file system of its own");
+    }
+    const QStringList before = entries(work.path());
+    const QString folder = work.path() + QLatin1Char('/') + output;
     QProcess process;
-    startLauncher(process, {QStringLiteral("--kavrin-review")}, work.path(), folder);
+    startReviewScript(process, command, work.path(), reviewEnvironment(folder));
 
     QCOMPARE(finishLauncher(process), 3);
 
-    QCOMPARE(readAll(blocker), QByteArray("not a folder"));
-    QCOMPARE(entries(work.path()), QStringList {QStringLiteral("plain-file")});
     QCOMPARE(stderrLines(process),
         QStringList {
-            QStringLiteral("review folder %1 not made: %2").arg(folder, qt_error_string(ENOTDIR))});
+            QStringLiteral("review folder %1 not made: %2").arg(folder, qt_error_string(reason))});
+    QCOMPARE(entries(work.path()), before);
+    if (setup == QLatin1String("file"))
+        QCOMPARE(readAll(blocker), QByteArray("not a folder"));
+    if (setup == QLatin1String("shut folder"))
+        QCOMPARE(entries(work.path() + QStringLiteral("/shut")), QStringList());
+}
+
+void TestReviewRun::failureLineIsOneLineWhateverQtsLoggingIsToldToDo_data()
+{
+    QTest::addColumn<QString>("variable");
+    QTest::addColumn<QString>("value");
+
+    QTest::newRow("warnings switched off")
+        << QStringLiteral("QT_LOGGING_RULES") << QStringLiteral("*.warning=false");
+    QTest::newRow("every message switched off")
+        << QStringLiteral("QT_LOGGING_RULES") << QStringLiteral("*=false");
+    QTest::newRow("message pattern")
+        << QStringLiteral("QT_MESSAGE_PATTERN") << QStringLiteral("[%{type}] %{message} (%{pid})");
+}
+
+void TestReviewRun::failureLineIsOneLineWhateverQtsLoggingIsToldToDo()
+{
+    QFETCH(QString, variable);
+    QFETCH(QString, value);
+
+    // The folder's own name holds a newline and a terminal escape; it cannot
+    // be made under a plain file.
+    QTemporaryDir work;
+    const QString blocker = work.path() + QStringLiteral("/plain-file");
+    QVERIFY(writeFile(blocker, "not a folder"));
+    QProcessEnvironment environment
+        = reviewEnvironment(blocker + QStringLiteral("/new\nline\x1b[31m"));
+    environment.insert(variable, value);
+    QProcess process;
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(work.path());
+    process.start(QStringLiteral(NORVELLE_LAUNCHER), {QStringLiteral("--kavrin-review")});
+
+    QCOMPARE(finishLauncher(process), 3);
+
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()),
+        QStringLiteral("review folder %1/new\\nline\\x1b[31m not made: %2\n")
+            .arg(blocker, qt_error_string(ENOTDIR)));
 }
 
 void TestReviewRun::defaultFolderIsInTheCurrentFolderWhateverItsPath_data()

@@ -1,7 +1,10 @@
 #include "app/runmodes.h"
 #include "filefixture.h"
 #include "launcher/demowindow.h"
+#include "launcherfixture.h"
 #include "launcherprocess.h"
+#include "review/previewreview.h"
+#include "stderrcapture.h"
 #include "strayfiles.h"
 #include "ui_updater.h"
 
@@ -123,12 +126,18 @@ private slots:
     void animationCheckWritesThroughALinkOnlyWhereTheSystemWould();
     void nearMissesOfTheOptionStartTheNormalRun_data();
     void nearMissesOfTheOptionStartTheNormalRun();
+    void runModeThatSucceedsSaysNothingOnStderr_data();
+    void runModeThatSucceedsSaysNothingOnStderr();
+    void runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails_data();
+    void runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails();
     void runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen_data();
     void runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen();
 
     void snapshotOfAWindowThatCannotBePaintedExitsWithOne();
     void animationFilesHoldTheFirstAndTheSecondGrabApart();
     void animationCheckWithoutBackgroundReturnsTwoAtOnce();
+    void closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy_data();
+    void closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy();
 
 private:
     int m_settleTime = 1500;
@@ -448,6 +457,122 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
+void TestRunModes::runModeThatSucceedsSaysNothingOnStderr_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("snapshot") << QStringLiteral("--snapshot")
+                              << QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")};
+    QTest::newRow("animation check")
+        << QStringLiteral("--animation-check")
+        << QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")};
+    QTest::newRow("review") << QStringLiteral("--kavrin-review")
+                            << QStringList {QStringLiteral("kavrin-review")};
+}
+
+void TestRunModes::runModeThatSucceedsSaysNothingOnStderr()
+{
+    QFETCH(QString, mode);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = offscreenEnvironment();
+    environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
+    QProcess process;
+    startIn(process, folder.path(), launcher, {mode}, environment);
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 0);
+    QCOMPARE(entriesIn(folder.path()), written);
+    QCOMPARE(QString::fromLocal8Bit(process.readAllStandardError()), QString());
+}
+
+void TestRunModes::runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails_data()
+{
+    QTest::addColumn<QString>("packageStatus");
+    QTest::addColumn<bool>("buildFails");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+
+    const QString installed = QStringLiteral("install ok installed");
+    const QString failed = QStringLiteral("run.sh: installing or building failed");
+    QTest::newRow("everything installed and built") << installed << false << 0 << QStringList();
+    QTest::newRow("build fails") << installed << true << 2
+                                 << QStringList {QStringLiteral("-- Configuring done"),
+                                        QStringLiteral("src.cpp:1: error: the build broke"),
+                                        failed};
+    QTest::newRow("install fails")
+        << QStringLiteral("unknown ok not-installed") << false << 100
+        << QStringList {QStringLiteral("Installing: "),
+               QStringLiteral("E: Unable to fetch some archives"), failed};
+}
+
+void TestRunModes::runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails()
+{
+    QFETCH(QString, packageStatus);
+    QFETCH(bool, buildFails);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+
+    // The script in a tree of its own whose build is already there, with
+    // package tools and cmake that talk as the real ones do and succeed or
+    // fail as the row says.
+    QTemporaryDir root;
+    QTemporaryDir folder;
+    QVERIFY(root.isValid() && folder.isValid());
+    const QString tree = root.filePath(QStringLiteral("tree"));
+    const QString tools = root.filePath(QStringLiteral("stubs"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/tools"))
+        && QDir().mkpath(tree + QStringLiteral("/build")) && QDir().mkpath(tools));
+    const QString source = QFileInfo(QStringLiteral(NORVELLE_RUN_SH)).absolutePath();
+    QVERIFY(QFile::copy(QStringLiteral(NORVELLE_RUN_SH), tree + QStringLiteral("/run.sh")));
+    QVERIFY(QFile::copy(source + QStringLiteral("/tools/bootstrap.sh"),
+        tree + QStringLiteral("/tools/bootstrap.sh")));
+    QVERIFY(QFile::link(launcher, tree + QStringLiteral("/build/norvelle-launcher")));
+    const auto stub = [&tools](const char *name, const QByteArray &body) {
+        const QString path = tools + QLatin1Char('/') + QLatin1String(name);
+        return writeFile(path, "#!/bin/sh\n" + body)
+            && QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    };
+    QVERIFY(stub("dpkg-query", "printf '%s' \"$STUB_PACKAGE_STATUS\"\n"));
+    QVERIFY(stub("apt-get",
+        "echo \"Reading package lists...\"\n"
+        "[ \"$1\" = install ] && { echo 'E: Unable to fetch some archives' >&2; exit 100; }\n"
+        "exit 0\n"));
+    QVERIFY(stub("cmake",
+        "if [ \"$1\" = --build ]; then\n"
+        "  echo '[100%] Built target norvelle-launcher'\n"
+        "  [ -n \"$STUB_BUILD_FAILS\" ] && { echo 'src.cpp:1: error: the build broke' >&2; "
+        "exit 2; }\n"
+        "else echo '-- Configuring done'; fi\n"
+        "exit 0\n"));
+
+    QProcessEnvironment environment = offscreenEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QString::fromLatin1(name));
+    environment.insert(QStringLiteral("PATH"),
+        tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
+    environment.insert(QStringLiteral("STUB_PACKAGE_STATUS"), packageStatus);
+    if (buildFails)
+        environment.insert(QStringLiteral("STUB_BUILD_FAILS"), QStringLiteral("1"));
+    QProcess process;
+    startIn(process, folder.path(), QStringLiteral("bash"),
+        {tree + QStringLiteral("/run.sh"), QStringLiteral("--snapshot")}, environment);
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QString stderrText = QString::fromLocal8Bit(process.readAllStandardError());
+    for (const QString &words : qAsConst(said))
+        QVERIFY2(stderrText.contains(words), qPrintable(stderrText));
+    if (said.isEmpty())
+        QCOMPARE(stderrText, QString());
+    QCOMPARE(snapshotsIn(folder.path()).size(), exitCode == 0 ? 1 : 0);
+}
+
 void TestRunModes::runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -495,11 +620,18 @@ void TestRunModes::snapshotOfAWindowThatCannotBePaintedExitsWithOne()
     QWidget window;
     window.resize(0, 0);
 
-    QTest::ignoreMessage(QtWarningMsg,
-        "snapshot NORVELLE_demo_ver_<n>.png not saved: the picture could not be made");
-    const int result = runSnapshot(&window);
+    int result = 0;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        result = runSnapshot(&window);
+        said = capture.bytes();
+    }
 
     QCOMPARE(result, 1);
+    QCOMPARE(said,
+        QByteArray(
+            "snapshot NORVELLE_demo_ver_<n>.png not saved: the picture could not be made\n"));
     QCOMPARE(entriesIn(folder.path()), QStringList());
 }
 
@@ -544,6 +676,60 @@ void TestRunModes::animationCheckWithoutBackgroundReturnsTwoAtOnce()
     QVERIFY(!eventLoopRan);
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
     QCOMPARE(result, 2);
+}
+
+void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy_data()
+{
+    QTest::addColumn<bool>("byWindowManager");
+    QTest::addColumn<bool>("withReview");
+
+    QTest::newRow("close button") << false << false;
+    QTest::newRow("window manager") << true << false;
+    // The review guards the window too; the check's line is the only one.
+    QTest::newRow("close button with the review running") << false << true;
+}
+
+void TestRunModes::closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy()
+{
+    QFETCH(bool, byWindowManager);
+    QFETCH(bool, withReview);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const CurrentFolder inside(folder.path());
+    QVERIFY(inside.isEntered());
+    qunsetenv("KAVRIN_REVIEW_OUTPUT");
+    Launcher launcher;
+    launcher.window.show();
+    std::unique_ptr<KavrinPreviewReview> review;
+    if (withReview)
+        review = std::make_unique<KavrinPreviewReview>(&launcher.window);
+    QObject context;
+    QTimer::singleShot(0, &context, [&launcher, byWindowManager] {
+        if (byWindowManager) {
+            // What the platform sends when the window manager closes the window.
+            QCloseEvent close;
+            QCoreApplication::sendEvent(launcher.window.windowHandle(), &close);
+        } else {
+            QTest::mouseClick(launcher.ui.btnExit, Qt::LeftButton);
+        }
+    });
+    int result = 0;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        result = runAnimationCheck(&launcher.window);
+        said = capture.bytes();
+    }
+
+    QCOMPARE(result, 1);
+    // Refused, so that the launcher's own end on a closed window never races the check's.
+    QVERIFY(launcher.window.isVisible());
+    QCOMPARE(QString::fromLocal8Bit(said),
+        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: the "
+                       "window was closed first\n"));
+    QCOMPARE(entriesIn(folder.path()),
+        withReview ? QStringList {QStringLiteral("kavrin-review")} : QStringList());
 }
 
 QTEST_MAIN(TestRunModes)

@@ -24,7 +24,7 @@ norvelle_install_missing()
         sudo=(sudo)
     fi
     echo "Installing: ${missing[*]}" >&2
-    "${sudo[@]}" apt-get update >&2
+    "${sudo[@]}" apt-get update >&2 || return
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}" >&2
 }
 
@@ -33,6 +33,6 @@ norvelle_build()
 {
     local dir=$1
     shift
-    cmake -S "$NORVELLE_ROOT" -B "$NORVELLE_ROOT/$dir" "$@" >&2
+    cmake -S "$NORVELLE_ROOT" -B "$NORVELLE_ROOT/$dir" "$@" >&2 || return
     cmake --build "$NORVELLE_ROOT/$dir" --parallel "$(nproc)" >&2
 }

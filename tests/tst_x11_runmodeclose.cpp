@@ -1,0 +1,95 @@
+#include "filefixture.h"
+#include "launcherprocess.h"
+#include "xdotool.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+
+constexpr int finishTimeoutMs = 60000;
+// The close button "×", from the window's top-left corner.
+const QPoint closeButton(894 + 14, 22 + 14);
+
+QStringList entriesIn(const QString &folder)
+{
+    return QDir(folder).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+} // namespace
+
+class TestX11RunModeClose : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void clickOnTheCloseButtonEndsEachRunAsItsResultSays_data();
+    void clickOnTheCloseButtonEndsEachRunAsItsResultSays();
+};
+
+void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("said");
+    QTest::addColumn<QStringList>("written");
+
+    QTest::newRow("launcher") << QStringList() << 0 << QStringList() << QStringList();
+    QTest::newRow("animation check")
+        << QStringList {QStringLiteral("--animation-check")} << 1
+        << QStringList {QStringLiteral("animation pictures animation_0.png and animation_1.png "
+                                       "not saved: the window was closed first")}
+        << QStringList();
+    // The review's window is invisible and lets the click through to what
+    // is under it, so the review runs to its end.
+    QTest::newRow("review") << QStringList {QStringLiteral("--kavrin-review")} << 0 << QStringList()
+                            << QStringList {QStringLiteral("kavrin-review")};
+}
+
+void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, said);
+    QFETCH(QStringList, written);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
+    QProcess launcher;
+    launcher.setProcessEnvironment(environment);
+    launcher.setWorkingDirectory(folder.path());
+    launcher.start(QStringLiteral(NORVELLE_LAUNCHER), arguments);
+    QVERIFY(launcher.waitForStarted());
+
+    const QString id
+        = xdotool::findWindow(QStringLiteral("Norvelle|AutoUpdate - Interactive Design Demo"));
+    if (!id.isEmpty()) {
+        xdotool::moveMouseTo(xdotool::windowGeometry(id).topLeft() + closeButton);
+        xdotool::run({QStringLiteral("click"), QStringLiteral("1")});
+    }
+    const bool ended = launcher.waitForFinished(finishTimeoutMs);
+    if (!ended) {
+        launcher.kill();
+        launcher.waitForFinished();
+    }
+
+    QVERIFY2(!id.isEmpty(), "the launcher window did not appear");
+    QVERIFY2(ended, "the run did not end after the click");
+    QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(launcher.exitCode(), exitCode);
+    QCOMPARE(stderrLines(launcher), said);
+    QCOMPARE(entriesIn(folder.path()), written);
+    if (!written.isEmpty()) {
+        QVERIFY(QFileInfo::exists(folder.filePath(QStringLiteral("kavrin-review/runtime.json"))));
+        QCOMPARE(entriesIn(folder.filePath(QStringLiteral("kavrin-review"))).size(), 27);
+    }
+}
+
+QTEST_GUILESS_MAIN(TestX11RunModeClose)
+#include "tst_x11_runmodeclose.moc"
