@@ -7,6 +7,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 // What the run modes write, found where no test keeps its files: in the
 // folder the test program started in and at the file-system root. A test
@@ -17,6 +18,8 @@
 // Made when the test object is, it notes what is already there; a test's
 // cleanup() calls removeStrays(), which runs whatever the test's outcome,
 // takes away every new entry and names them, so the test can fail on them.
+// Temporary names the writer would leave (hidden, ending in a random part)
+// count as well.
 class StrayFiles
 {
 public:
@@ -44,10 +47,13 @@ public:
         return strays;
     }
 
-    static QString describe(const QStringList &strays)
+    // Fails the running test on what removeStrays() took away.
+    void verifyNoneLeft()
     {
-        return QStringLiteral("left outside the test's folder, now removed: ")
-            + strays.join(QStringLiteral(", "));
+        const QStringList strays = removeStrays();
+        QVERIFY2(strays.isEmpty(),
+            qPrintable(QStringLiteral("left outside the test's folder, now removed: ")
+                + strays.join(QStringLiteral(", "))));
     }
 
 private:
@@ -56,7 +62,11 @@ private:
         static const QStringList names {QStringLiteral("kavrin-review"),
             QStringLiteral("NORVELLE_demo_ver_*.png"), QStringLiteral("animation_*.png"),
             QStringLiteral("frame-*.png"), QStringLiteral("snapshot.png"),
-            QStringLiteral("window-icon.png"), QStringLiteral("runtime.json")};
+            QStringLiteral("window-icon.png"), QStringLiteral("runtime.json"),
+            QStringLiteral(".pending-*"), QStringLiteral(".NORVELLE_demo_ver_*.png.*"),
+            QStringLiteral(".animation_*.png.*"), QStringLiteral(".frame-*.png.*"),
+            QStringLiteral(".snapshot.png.*"), QStringLiteral(".window-icon.png.*"),
+            QStringLiteral(".runtime.json.*")};
         QSet<QString> found;
         for (const QString &folder : m_folders) {
             const QDir dir(folder);

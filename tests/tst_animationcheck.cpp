@@ -22,8 +22,7 @@ private:
 
 void TestAnimationCheck::cleanup()
 {
-    const QStringList strays = m_strays.removeStrays();
-    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+    m_strays.verifyNoneLeft();
 }
 
 void TestAnimationCheck::cleanupTestCase()

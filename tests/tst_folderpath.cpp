@@ -1,3 +1,4 @@
+#include "currentfolder.h"
 #include "filefixture.h"
 #include "output/folderpath.h"
 
@@ -38,26 +39,6 @@ bool lay(const QString &root, const QStringList &entries)
     }
     return true;
 }
-
-// A relative name is taken from the current folder, which this makes `folder`
-// while it lives.
-class CurrentFolder
-{
-public:
-    explicit CurrentFolder(const QString &folder)
-        : m_previous(QDir::currentPath())
-        , m_entered(QDir::setCurrent(folder))
-    { }
-    ~CurrentFolder() { QDir::setCurrent(m_previous); }
-    CurrentFolder(const CurrentFolder &) = delete;
-    CurrentFolder &operator=(const CurrentFolder &) = delete;
-
-    bool isEntered() const { return m_entered; }
-
-private:
-    QString m_previous;
-    bool m_entered = false;
-};
 
 // Root passes every permission bit, so while this lives the thread's file
 // accesses are checked as another user's (nobody's), as for a user who

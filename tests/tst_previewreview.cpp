@@ -148,8 +148,7 @@ private:
 
 void TestPreviewReview::cleanup()
 {
-    const QStringList strays = m_strays.removeStrays();
-    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+    m_strays.verifyNoneLeft();
 }
 
 void TestPreviewReview::cleanupTestCase()

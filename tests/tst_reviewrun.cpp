@@ -167,8 +167,7 @@ private:
 
 void TestReviewRun::cleanup()
 {
-    const QStringList strays = m_strays.removeStrays();
-    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+    m_strays.verifyNoneLeft();
 }
 
 void TestReviewRun::cleanupTestCase()

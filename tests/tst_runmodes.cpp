@@ -1,4 +1,5 @@
 #include "app/runmodes.h"
+#include "currentfolder.h"
 #include "filefixture.h"
 #include "launcher/demowindow.h"
 #include "launcherfixture.h"
@@ -55,25 +56,6 @@ QStringList entriesIn(const QString &folder)
     return QDir(folder).entryList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
-
-// Makes `folder` the current one while it lives: a run mode's files go there.
-class CurrentFolder
-{
-public:
-    explicit CurrentFolder(const QString &folder)
-        : m_previous(QDir::currentPath())
-        , m_entered(QDir::setCurrent(folder))
-    { }
-    ~CurrentFolder() { QDir::setCurrent(m_previous); }
-    CurrentFolder(const CurrentFolder &) = delete;
-    CurrentFolder &operator=(const CurrentFolder &) = delete;
-
-    bool isEntered() const { return m_entered; }
-
-private:
-    QString m_previous;
-    bool m_entered = false;
-};
 
 // An animated background that shows how many times it has been painted and
 // notes when: each grab paints it once more.
@@ -147,8 +129,7 @@ private:
 
 void TestRunModes::cleanup()
 {
-    const QStringList strays = m_strays.removeStrays();
-    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+    m_strays.verifyNoneLeft();
 }
 
 void TestRunModes::cleanupTestCase()

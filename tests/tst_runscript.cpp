@@ -56,8 +56,7 @@ private:
 
 void TestRunScript::cleanup()
 {
-    const QStringList strays = m_strays.removeStrays();
-    QVERIFY2(strays.isEmpty(), qPrintable(StrayFiles::describe(strays)));
+    m_strays.verifyNoneLeft();
 }
 
 void TestRunScript::cleanupTestCase()
