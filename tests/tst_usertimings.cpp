@@ -29,6 +29,13 @@ struct Firing
     double atMs = 0.0;
 };
 
+// Something a user sees happen, and the firing during which it happened.
+struct Effect
+{
+    Firing cause;
+    double atMs = 0.0;
+};
+
 // Notes every timer the application fires, on the monotonic clock the timers
 // themselves run on, so whatever a firing sets off can tell which timer it
 // came from and when.
@@ -72,7 +79,7 @@ private:
 };
 
 // Notes, for one kind of event to an object (to any object of that name
-// when watching the application), the firing during which it came.
+// when watching the application), when it came and the firing it came in.
 class EffectLog : public QObject
 {
 public:
@@ -89,12 +96,12 @@ public:
     {
         if (event->type() == m_type
             && (m_receiverName.isNull() || watched->objectName() == m_receiverName)) {
-            effects.append({m_watch.current().timer, m_watch.current().askedMs, m_watch.now()});
+            effects.append({m_watch.current(), m_watch.now()});
         }
         return false;
     }
 
-    QVector<Firing> effects;
+    QVector<Effect> effects;
 
 private:
     QEvent::Type m_type;
@@ -105,19 +112,20 @@ private:
 // What a timer is set for may exceed the time a user should feel by 3 %.
 // Qt's timers of the default, coarse kind then fire up to 5 % early or late,
 // so that timers wake the process together; precise ones never fire early.
-// One firing may come a little late while the event loop finishes other
-// work; between two firings of a repeating timer that lateness cancels out.
+// One firing is read a little off either way: its start is seen a moment
+// after the timer starts, its end once the event loop gets to it. Between
+// two firings of one repeating timer those offsets cancel out.
 constexpr double askedShare = 0.03;
 constexpr double coarseShare = 0.05;
-constexpr double oneFiringLateMs = 25.0;
-constexpr double repeatedFiringLateMs = 2.0;
+constexpr double oneFiringSlackMs = 25.0;
+constexpr double repeatedFiringSlackMs = 2.0;
 
 QString withinWindow(const QString &what, double measuredMs, int nominalMs, Qt::TimerType type,
-    double lateMs = oneFiringLateMs)
+    double slackMs = oneFiringSlackMs)
 {
-    const double low = type == Qt::PreciseTimer ? nominalMs : nominalMs * (1 - coarseShare);
-    const double high
-        = nominalMs * (1 + (type == Qt::PreciseTimer ? askedShare : coarseShare)) + lateMs;
+    const bool coarse = type == Qt::CoarseTimer;
+    const double low = nominalMs * (1 - (coarse ? coarseShare : 0)) - slackMs;
+    const double high = nominalMs * (1 + (coarse ? coarseShare : askedShare)) + slackMs;
     if (measuredMs >= low && measuredMs <= high)
         return QString();
     return QStringLiteral("%1 after %2 ms, not %3 ms (allowed %4 to %5 ms)")
@@ -264,7 +272,7 @@ void TestUserTimings::everyToastClosesTwoAndAHalfSecondsAfterItShows()
     EffectLog hides(toast, QEvent::Hide, watch);
 
     QTRY_VERIFY_WITH_TIMEOUT(!hides.effects.isEmpty(), 5000);
-    const Firing closing = hides.effects.constFirst();
+    const Firing closing = hides.effects.constFirst().cause;
     QVERIFY2(closing.timer == toast, "the toast closed without its own timer running out");
     const QString asked = askedWithinWindow(QStringLiteral("the toast"), closing.askedMs, 2500);
     QVERIFY2(asked.isEmpty(), qPrintable(asked));
@@ -287,7 +295,7 @@ void TestUserTimings::animationCheckGrabsAgainOnePointTwoSecondsAfterTheFirstGra
     QCOMPARE(runAnimationCheck(&window), 0);
 
     QCOMPARE(grabs.effects.size(), 2);
-    const Firing second = grabs.effects.at(1);
+    const Firing second = grabs.effects.at(1).cause;
     const QString asked
         = askedWithinWindow(QStringLiteral("the second grab"), second.askedMs, 1200);
     QVERIFY2(asked.isEmpty(), qPrintable(asked));
@@ -312,19 +320,19 @@ void TestUserTimings::reviewCapturesAFrameEvery120Ms()
     QCOMPARE(QCoreApplication::exec(), 0);
 
     QCOMPARE(captures.effects.size(), 24);
-    const QObject *captureTimer = captures.effects.constLast().timer;
+    const QObject *captureTimer = captures.effects.constLast().cause.timer;
     QVector<double> intervals;
     for (int i = 1; i < captures.effects.size(); ++i) {
-        const Firing &capture = captures.effects.at(i);
+        const Firing &capture = captures.effects.at(i).cause;
         QVERIFY2(capture.timer == captureTimer, "the frames came from more than one timer");
         const QString asked
             = askedWithinWindow(QStringLiteral("the capture timer"), capture.askedMs, 120);
         QVERIFY2(asked.isEmpty(), qPrintable(asked));
-        intervals.append(capture.atMs - captures.effects.at(i - 1).atMs);
+        intervals.append(capture.atMs - captures.effects.at(i - 1).cause.atMs);
     }
     // The middle interval: one frame slowed by the machine moves it by nothing.
     const QString felt = withinWindow(QStringLiteral("a frame was captured"), median(intervals),
-        120, Qt::CoarseTimer, repeatedFiringLateMs);
+        120, Qt::CoarseTimer, repeatedFiringSlackMs);
     QVERIFY2(felt.isEmpty(), qPrintable(felt));
 }
 
