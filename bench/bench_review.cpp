@@ -1,6 +1,6 @@
-#include "output/picturefile.h"
 #include "app/startup.h"
 #include "launcher/demowindow.h"
+#include "output/picturefile.h"
 #include "review/previewreview.h"
 #include "ui_updater.h"
 
