@@ -1,5 +1,6 @@
 #include "filefixture.h"
 #include "launcherprocess.h"
+#include "strayfiles.h"
 #include "xdotool.h"
 
 #include <QDir>
@@ -26,9 +27,25 @@ class TestX11RunModeClose : public QObject
     Q_OBJECT
 
 private slots:
+    void cleanup();
+    void cleanupTestCase();
+
     void clickOnTheCloseButtonEndsEachRunAsItsResultSays_data();
     void clickOnTheCloseButtonEndsEachRunAsItsResultSays();
+
+private:
+    StrayFiles m_strays;
 };
+
+void TestX11RunModeClose::cleanup()
+{
+    m_strays.verifyNoneLeft();
+}
+
+void TestX11RunModeClose::cleanupTestCase()
+{
+    cleanup();
+}
 
 void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays_data()
 {
