@@ -203,7 +203,9 @@ void TestInteractions::newsPageIsTheFixedPrecomposedHtml()
     const QString html = newsHtml();
     QCOMPARE(html.size(), 776);
     QCOMPARE(html.normalized(QString::NormalizationForm_C), html);
-    QCOMPARE(html, expected);
+    // Compared link by link, so a failure shows the entry a reader would see changed.
+    const QString link = QStringLiteral("<a ");
+    QCOMPARE(html.split(link), expected.split(link));
 }
 
 void TestInteractions::newsPanelShowsFourDelegatedLinksWithoutScrollBars()
