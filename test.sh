@@ -18,7 +18,9 @@ norvelle_build build-asan -DNORVELLE_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug || exi
 export ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0:malloc_context_size=64:detect_odr_violation=0
 export LSAN_OPTIONS=suppressions=$NORVELLE_ROOT/tests/lsan.supp:print_suppressions=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-(cd "$NORVELLE_ROOT/build-asan" && ctest --output-on-failure --parallel "$(nproc)" --label-exclude bench)
+# Benchmarks measure the ordinary build only, and the run.sh test would only
+# run the ordinary build's launcher again.
+(cd "$NORVELLE_ROOT/build-asan" && ctest --output-on-failure --parallel "$(nproc)" --label-exclude 'bench|runscript')
 asan_status=$?
 
 [ $status -eq 0 ] && [ $asan_status -eq 0 ]
