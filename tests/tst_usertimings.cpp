@@ -1,3 +1,4 @@
+#include "currentfolder.h"
 #include "launcherfixture.h"
 
 #include "app/runmodes.h"
@@ -160,25 +161,6 @@ QWidget *tooltipLabel()
     }
     return nullptr;
 }
-
-// Makes `folder` the current one while it lives: a run mode's files go there.
-class CurrentFolder
-{
-public:
-    explicit CurrentFolder(const QString &folder)
-        : m_previous(QDir::currentPath())
-        , m_entered(QDir::setCurrent(folder))
-    { }
-    ~CurrentFolder() { QDir::setCurrent(m_previous); }
-    CurrentFolder(const CurrentFolder &) = delete;
-    CurrentFolder &operator=(const CurrentFolder &) = delete;
-
-    bool isEntered() const { return m_entered; }
-
-private:
-    QString m_previous;
-    bool m_entered = false;
-};
 
 // A background that paints in no time, another colour each time: the first
 // grab ends as soon as it starts, and the check sees it move.
