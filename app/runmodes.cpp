@@ -28,6 +28,13 @@ bool saveAnimationPicture(const QImage &picture, const QString &fileName)
     return false;
 }
 
+void reportPicturesNotSaved(const QString &reason)
+{
+    reportFailure(
+        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
+            .arg(reason));
+}
+
 } // namespace
 
 QString snapshotFileName(int n)
@@ -54,11 +61,13 @@ int runAnimationCheck(QWidget *window)
     // The delayed check and the close guard end with this call, so that a
     // check cut short leaves nothing behind to fire later.
     QObject context;
-    bool checked = false;
-    bool closed = false;
+    // Set once the check has run or the window was closed: either ends it.
+    bool ended = false;
     const QImage first = frame->grab().toImage();
-    const auto verifyAnimation = [frame, first, &checked] {
-        checked = true;
+    const auto verifyAnimation = [frame, first, &ended] {
+        if (ended)
+            return;
+        ended = true;
         const QImage second = frame->grab().toImage();
         // Each picture is tried and each failure told; either one fails the check.
         const bool firstSaved = saveAnimationPicture(first, QStringLiteral("animation_0.png"));
@@ -69,24 +78,19 @@ int runAnimationCheck(QWidget *window)
             QCoreApplication::exit(first == second ? 3 : 0);
     };
     QTimer::singleShot(animationCheckDelayMs, &context, verifyAnimation);
-    guardAgainstClose(window, &context, [&checked, &closed] {
-        if (checked)
+    guardAgainstClose(window, &context, [&ended] {
+        if (ended)
             return;
-        closed = true;
+        ended = true;
+        reportPicturesNotSaved(QStringLiteral("the window was closed first"));
         QCoreApplication::exit(1);
     });
     const int code = QApplication::exec();
-    if (checked)
+    // Ended before its pictures were saved with a code of its own: by the
+    // user, or by another part of the run that failed first and said so.
+    if (ended || code != 0)
         return code;
-
-    // Ended before its pictures were saved: by the user, or by another part
-    // of the run that failed first and said so with its own code; an end
-    // that claimed success is none.
-    if (!closed && code != 0)
-        return code;
-    reportFailure(
-        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
-            .arg(closed ? QStringLiteral("the window was closed first")
-                        : QStringLiteral("the run ended first")));
+    // An end that claimed success before the check is none.
+    reportPicturesNotSaved(QStringLiteral("the run ended first"));
     return 1;
 }

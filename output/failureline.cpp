@@ -1,9 +1,10 @@
 #include "output/failureline.h"
 
+#include "output/writeall.h"
+
 #include <QByteArray>
 #include <QString>
 
-#include <cerrno>
 #include <unistd.h>
 
 namespace {
@@ -42,14 +43,5 @@ void reportFailure(const QString &line)
     const QByteArray bytes = (escapedControlCharacters(line) + QLatin1Char('\n')).toLocal8Bit();
     // One write keeps the line whole beside other writers; a short one is
     // finished rather than lost. A stderr that takes nothing has no one to tell.
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n
-            = ::write(STDERR_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return;
-        written += n;
-    }
+    writeAll(STDERR_FILENO, bytes);
 }

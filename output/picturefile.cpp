@@ -1,6 +1,7 @@
 #include "output/picturefile.h"
 
 #include "output/pendingfiles.h"
+#include "output/writeall.h"
 
 #include <QBuffer>
 #include <QFile>
@@ -108,24 +109,6 @@ bool linkTargetOf(QByteArray name, QByteArray *target, QString *errorString)
             hop.prepend(folderOf(name) + '/');
         name = hop;
     }
-}
-
-// Every byte, through short writes and interruptions; false with errno set
-// when the file takes no more.
-bool writeAll(int fd, const QByteArray &bytes)
-{
-    const char *data = bytes.constData();
-    qint64 left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
 }
 
 bool sameFile(const struct stat &a, const struct stat &b)

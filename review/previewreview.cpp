@@ -60,6 +60,18 @@ QString outputFolder()
     return QFile::encodeName(folder) == configured ? folder : QString();
 }
 
+// The folder the variable names as its user wrote it, even where its bytes
+// are no text, for a failure line.
+QString shownOutputFolder(const QString &outputDir)
+{
+    return outputDir.isNull() ? QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT")) : outputDir;
+}
+
+QString frameFileName(const QString &folder, int frame)
+{
+    return folder + QStringLiteral("/frame-%1.png").arg(frame, 3, 10, QLatin1Char('0'));
+}
+
 // The text a reader sees in the widget: a button's or label's text, or the
 // plain text of a web view's page.
 QString inspectedText(const QWidget *widget)
@@ -205,13 +217,12 @@ void KavrinPreviewReview::captureFrame()
         fail(3,
             QStringLiteral(
                 "review folder %1 not used: KAVRIN_REVIEW_OUTPUT is no text in this locale")
-                .arg(QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"))));
+                .arg(shownOutputFolder(m_outputDir)));
         return;
     }
 
     const QImage frame = m_target->grab().toImage().convertToFormat(QImage::Format_ARGB32);
-    const QString frameName
-        = m_outputDir + QStringLiteral("/frame-%1.png").arg(m_frameCount, 3, 10, QLatin1Char('0'));
+    const QString frameName = frameFileName(m_outputDir, m_frameCount);
     const QByteArray png = encodePicture(frame);
     QString error;
     if (!saveWhole(png, frameName, &error)) {
@@ -267,17 +278,11 @@ void KavrinPreviewReview::endWithWindowClosed()
     if (m_ended)
         return;
     const QString closed = QStringLiteral("the window was closed first");
-    // A folder named by bytes that are no text still gets a readable name.
-    const QString folder = m_outputDir.isNull()
-        ? QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT"))
-        : m_outputDir;
+    const QString folder = shownOutputFolder(m_outputDir);
     if (m_frameCount < framesPerReview) {
         fail(3,
             QStringLiteral("review frame %1 not saved: %2")
-                .arg(folder
-                        + QStringLiteral("/frame-%1.png")
-                              .arg(m_frameCount, 3, 10, QLatin1Char('0')),
-                    closed));
+                .arg(frameFileName(folder, m_frameCount), closed));
     } else {
         fail(4,
             QStringLiteral("review report %1 not written: %2")

@@ -18,13 +18,6 @@ const int finishTimeout = 180000;
 // Below the size of every picture a run mode writes.
 const QString sizeLimit = QStringLiteral("65536");
 
-// Everything in the folder, temporary files included.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 QStringList frameNames(int count)
 {
     QStringList names;
@@ -149,7 +142,7 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
     QVERIFY2(QFileInfo::exists(held), process.readAllStandardError().constData());
-    const QStringList whileHeld = entries(folder.path());
+    const QStringList whileHeld = entriesIn(folder.path());
     QCOMPARE(whileHeld.size(), savedBefore.size() + 1);
 
     QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
@@ -157,8 +150,8 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
 
     QCOMPARE(howItEnded(process),
         QStringLiteral("killed by %1").arg(QString::fromLocal8Bit(strsignal(signalNumber))));
-    QCOMPARE(
-        entries(folder.path()).join(QStringLiteral(", ")), savedBefore.join(QStringLiteral(", ")));
+    QCOMPARE(entriesIn(folder.path()).join(QStringLiteral(", ")),
+        savedBefore.join(QStringLiteral(", ")));
 }
 
 void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason_data()
@@ -201,7 +194,7 @@ void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason()
 
     QCOMPARE(howItEnded(process), exitedWith(exitCode));
     QCOMPARE(stderrLines(process), failures);
-    QCOMPARE(entries(folder.path()).join(QStringLiteral(", ")), QString());
+    QCOMPARE(entriesIn(folder.path()).join(QStringLiteral(", ")), QString());
 }
 
 void TestPendingFiles::stderrWhoseReaderHasGoneNeverEndsTheRun_data()
@@ -250,7 +243,7 @@ void TestPendingFiles::stderrWhoseReaderHasGoneNeverEndsTheRun()
     QVERIFY(process.waitForFinished(finishTimeout));
 
     QCOMPARE(howItEnded(process), exitedWith(exitCode));
-    QCOMPARE(entries(folder.path()), saved);
+    QCOMPARE(entriesIn(folder.path()), saved);
     if (exitCode == 0)
         QCOMPARE(QImage(folder.filePath(saved.first())).size(), QSize(960, 640));
 }

@@ -147,13 +147,6 @@ QImage patternedPicture()
     return picture;
 }
 
-// Everything in the folder, temporary files included.
-QStringList entries(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class TestPictureFile : public QObject
@@ -204,7 +197,7 @@ void TestPictureFile::savedPictureDecodesToTheSamePixels()
 
     QVERIFY(savePicture(picture, name));
 
-    QCOMPARE(entries(folder.path()), QStringList {QStringLiteral("picture.png")});
+    QCOMPARE(entriesIn(folder.path()), QStringList {QStringLiteral("picture.png")});
     QCOMPARE(QImage(name).convertToFormat(QImage::Format_ARGB32), picture);
 }
 
@@ -249,10 +242,10 @@ void TestPictureFile::writeRefusedAtTheLastBytesLeavesNothingUnderTheName()
 
     QVERIFY(!saved);
     if (earlierFile) {
-        QCOMPARE(entries(folder.path()), QStringList {QStringLiteral("picture.png")});
+        QCOMPARE(entriesIn(folder.path()), QStringList {QStringLiteral("picture.png")});
         QCOMPARE(readAll(name), earlierContent);
     } else {
-        QCOMPARE(entries(folder.path()), QStringList());
+        QCOMPARE(entriesIn(folder.path()), QStringList());
     }
 }
 
@@ -269,11 +262,11 @@ void TestPictureFile::entryThatIsNotARegularFileIsLeftAlone()
     QVERIFY(folder.isValid());
     const QString name = folder.filePath(QStringLiteral("picture.png"));
     QVERIFY(makeNonRegularEntry(kind, name, folder.filePath(QStringLiteral("elsewhere"))));
-    const QStringList before = entries(folder.path());
+    const QStringList before = entriesIn(folder.path());
 
     QVERIFY(!savePicture(patternedPicture(), name));
 
-    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(entriesIn(folder.path()), before);
     QVERIFY(isUntouchedNonRegularEntry(kind, name));
 }
 
@@ -365,7 +358,7 @@ void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt()
     const QString name = throughOwnLink ? folder.filePath(QStringLiteral("picture.png")) : planted;
     if (throughOwnLink)
         QVERIFY(QFile::link(QStringLiteral("shared/picture.png"), name));
-    const QStringList before = entries(folder.path());
+    const QStringList before = entriesIn(folder.path());
 
     QString error;
     const bool saved = saveWhole(newContent, name, &error);
@@ -377,8 +370,8 @@ void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt()
                        .arg(planted));
     QCOMPARE(saved, followed);
     QCOMPARE(readAll(victim), followed ? newContent : earlierContent);
-    QCOMPARE(entries(folder.path()), before);
-    QCOMPARE(entries(shared), QStringList {QStringLiteral("picture.png")});
+    QCOMPARE(entriesIn(folder.path()), before);
+    QCOMPARE(entriesIn(shared), QStringList {QStringLiteral("picture.png")});
     QCOMPARE(QFile::symLinkTarget(planted), victim);
 }
 
@@ -412,7 +405,7 @@ void TestPictureFile::chainOfLinksIsFollowedAsFarAsTheSystemWould()
                                        : QStringLiteral("target.png");
         QVERIFY(QFile::link(next, folder.filePath(linkName(n))));
     }
-    const QStringList before = entries(folder.path());
+    const QStringList before = entriesIn(folder.path());
 
     QString error;
     const bool saved = saveWhole(newContent, folder.filePath(linkName(1)), &error);
@@ -420,7 +413,7 @@ void TestPictureFile::chainOfLinksIsFollowedAsFarAsTheSystemWould()
     QCOMPARE(error, followed ? QString() : qt_error_string(ELOOP));
     QCOMPARE(saved, followed);
     QCOMPARE(readAll(target), followed ? newContent : earlierContent);
-    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(entriesIn(folder.path()), before);
     for (int n = 1; n <= links; ++n)
         QVERIFY2(QFileInfo(folder.filePath(linkName(n))).isSymLink(), qPrintable(linkName(n)));
 }
@@ -470,7 +463,7 @@ void TestPictureFile::newFileIsMadeWithEveryPermissionTheUmaskLeaves()
             QVERIFY(saveWhole(newContent, folder.filePath(name)));
     }
 
-    QCOMPARE(entries(folder.path()), QStringList {name});
+    QCOMPARE(entriesIn(folder.path()), QStringList {name});
     QCOMPARE(modeOf(folder.filePath(name)), QStringLiteral("0640"));
 }
 
@@ -548,7 +541,7 @@ void TestPictureFile::fileAnotherMadeUnderATemporaryNameIsLeftAlone()
 
     QVERIFY(!saved);
     QCOMPARE(error, qt_error_string(EEXIST));
-    const QStringList left = entries(folder.path());
+    const QStringList left = entriesIn(folder.path());
     QVERIFY(!left.isEmpty());
     QCOMPARE(left.size(), filesMadeByOthers() - madeBefore);
     for (const QString &name : left)
@@ -562,7 +555,7 @@ void TestPictureFile::nullPictureWritesNothing()
 
     QVERIFY(!savePicture(QImage(), folder.filePath(QStringLiteral("picture.png"))));
 
-    QCOMPARE(entries(folder.path()), QStringList());
+    QCOMPARE(entriesIn(folder.path()), QStringList());
 }
 
 void TestPictureFile::failedSyncLeavesNothingNewUnderTheName_data()
@@ -598,7 +591,7 @@ void TestPictureFile::failedSyncLeavesNothingNewUnderTheName()
 
     QVERIFY(!saved);
     QCOMPARE(error, qt_error_string(EIO));
-    QCOMPARE(entries(folder.path()),
+    QCOMPARE(entriesIn(folder.path()),
         earlierFile ? QStringList {QFileInfo(name).fileName()} : QStringList());
     if (earlierFile)
         QCOMPARE(readAll(name), earlierContent);
@@ -644,18 +637,18 @@ void TestPictureFile::freeNameIsTheFirstNumberNoEntryBears()
         QVERIFY(QDir(folder.path()).mkdir(name));
     for (const QString &name : qAsConst(danglingLinks))
         QVERIFY(QFile::link(outside.filePath(name), folder.filePath(name)));
-    const QStringList before = entries(folder.path());
+    const QStringList before = entriesIn(folder.path());
 
     const QString name = saveUnderFreeName(newContent, folder.path(), numberedPattern);
 
     QCOMPARE(name, numberedName(expected));
     QCOMPARE(readAll(folder.filePath(name)), newContent);
-    QStringList after = entries(folder.path());
+    QStringList after = entriesIn(folder.path());
     QVERIFY(after.removeOne(name));
     QCOMPARE(after, before);
     for (const QString &taken : qAsConst(files))
         QCOMPARE(readAll(folder.filePath(taken)), earlierContent);
-    QCOMPARE(entries(outside.path()), QStringList());
+    QCOMPARE(entriesIn(outside.path()), QStringList());
 }
 
 void TestPictureFile::nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber()
@@ -680,7 +673,7 @@ void TestPictureFile::nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber()
     QCOMPARE(name, numberedName(2));
     QCOMPARE(readAll(folder.filePath(numberedName(1))), earlierContent);
     QCOMPARE(readAll(folder.filePath(name)), newContent);
-    QCOMPARE(entries(folder.path()).size(), 2);
+    QCOMPARE(entriesIn(folder.path()).size(), 2);
 }
 
 void TestPictureFile::numberIsTakenWithoutReplacingWhereRenameOrLinkCannot_data()
@@ -700,7 +693,7 @@ void TestPictureFile::numberIsTakenWithoutReplacingWhereRenameOrLinkCannot()
     QVERIFY(writeFile(folder.filePath(numberedName(1)), earlierContent));
     const QString away = outside.filePath(QStringLiteral("away.png"));
     QVERIFY(QFile::link(away, folder.filePath(numberedName(2))));
-    QStringList expected = entries(folder.path());
+    QStringList expected = entriesIn(folder.path());
 
     QString name;
     {
@@ -713,8 +706,8 @@ void TestPictureFile::numberIsTakenWithoutReplacingWhereRenameOrLinkCannot()
     QCOMPARE(readAll(folder.filePath(numberedName(1))), earlierContent);
     QCOMPARE(QFile::symLinkTarget(folder.filePath(numberedName(2))), away);
     expected.append(name);
-    QCOMPARE(entries(folder.path()), expected);
-    QCOMPARE(entries(outside.path()), QStringList());
+    QCOMPARE(entriesIn(folder.path()), expected);
+    QCOMPARE(entriesIn(outside.path()), QStringList());
 }
 
 void TestPictureFile::claimThatTheFinishedFileCannotReplaceIsRemoved()
@@ -722,7 +715,7 @@ void TestPictureFile::claimThatTheFinishedFileCannotReplaceIsRemoved()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QVERIFY(writeFile(folder.filePath(numberedName(1)), earlierContent));
-    const QStringList before = entries(folder.path());
+    const QStringList before = entriesIn(folder.path());
 
     QString error;
     QString name;
@@ -735,7 +728,7 @@ void TestPictureFile::claimThatTheFinishedFileCannotReplaceIsRemoved()
 
     QVERIFY(name.isNull());
     QCOMPARE(error, qt_error_string(EIO));
-    QCOMPARE(entries(folder.path()), before);
+    QCOMPARE(entriesIn(folder.path()), before);
     QCOMPARE(readAll(folder.filePath(numberedName(1))), earlierContent);
 }
 
@@ -768,7 +761,7 @@ void TestPictureFile::writersRacingForFreeNamesEachGetOne()
         expected.append(numberedName(i + 1));
     }
     expected.sort();
-    QCOMPARE(entries(folder.path()), expected);
+    QCOMPARE(entriesIn(folder.path()), expected);
 }
 
 void TestPictureFile::freeNameInAFolderThatIsGoneSaysWhy()
@@ -782,7 +775,7 @@ void TestPictureFile::freeNameInAFolderThatIsGoneSaysWhy()
 
     QVERIFY(name.isNull());
     QCOMPARE(error, qt_error_string(ENOENT));
-    QCOMPARE(entries(parent.path()), QStringList());
+    QCOMPARE(entriesIn(parent.path()), QStringList());
 }
 
 QTEST_MAIN(TestPictureFile)

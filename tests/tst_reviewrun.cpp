@@ -53,14 +53,6 @@ QStringList reviewFiles()
     return names;
 }
 
-QStringList entries(const QString &folder)
-{
-    QStringList names = QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 // The pictures under their final names in `folder` that are not whole: they
 // do not decode, or they lack the PNG end chunk.
 QStringList brokenPictures(const QString &folder)
@@ -184,7 +176,7 @@ void TestReviewRun::reviewRunWritesEveryFileAndTheReport()
 
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path()), 0);
 
-    QCOMPARE(entries(folder), reviewFiles());
+    QCOMPARE(entriesIn(folder), reviewFiles());
 
     const QImage first(folder + QStringLiteral("/frame-000.png"));
     QCOMPARE(first.size(), QSize(960, 640));
@@ -242,7 +234,7 @@ void TestReviewRun::outputFolderIsTakenUnchangedFromTheEnvironment()
         0);
 
     QVERIFY(!QFileInfo::exists(work.path() + QStringLiteral("/kavrin-review")));
-    const QStringList files = entries(folder);
+    const QStringList files = entriesIn(folder);
     QVERIFY(files.contains(QStringLiteral("runtime.json")));
     QVERIFY(files.contains(frameName(23)));
     QVERIFY(files.contains(QStringLiteral("snapshot.png")));
@@ -304,7 +296,7 @@ void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy()
         if (mounted != 0)
             QSKIP("this machine lets no test mount a file system of its own");
     }
-    const QStringList before = entries(work.path());
+    const QStringList before = entriesIn(work.path());
     const QString folder = work.path() + QLatin1Char('/') + output;
     QProcess process;
     startReviewScript(process, command, work.path(), reviewEnvironment(folder));
@@ -314,11 +306,11 @@ void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy()
     QCOMPARE(stderrLines(process),
         QStringList {
             QStringLiteral("review folder %1 not made: %2").arg(folder, qt_error_string(reason))});
-    QCOMPARE(entries(work.path()), before);
+    QCOMPARE(entriesIn(work.path()), before);
     if (setup == QLatin1String("file"))
         QCOMPARE(readAll(blocker), QByteArray("not a folder"));
     if (setup == QLatin1String("shut folder"))
-        QCOMPARE(entries(work.path() + QStringLiteral("/shut")), QStringList());
+        QCOMPARE(entriesIn(work.path() + QStringLiteral("/shut")), QStringList());
 }
 
 void TestReviewRun::failureLineIsOneLineWhateverQtsLoggingIsToldToDo_data()
@@ -419,7 +411,7 @@ void TestReviewRun::outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3()
 
     QCOMPARE(finishLauncher(process), 3);
 
-    QCOMPARE(entries(work.path()), QStringList());
+    QCOMPARE(entriesIn(work.path()), QStringList());
     QCOMPARE(stderrLines(process),
         QStringList {QStringLiteral("review folder %1/caf\uFFFD not used: KAVRIN_REVIEW_OUTPUT is "
                                     "no text in this locale")
@@ -468,7 +460,7 @@ void TestReviewRun::refusedSyncEndsTheRunWithItsCodeAndSaysWhy()
         ? frameNames(5) << QStringLiteral("runtime.json") << QStringLiteral("snapshot.png")
         : reviewFiles();
     expected.sort();
-    QCOMPARE(entries(folder), expected);
+    QCOMPARE(entriesIn(folder), expected);
 }
 
 void TestReviewRun::emptyOutputVariableMeansTheDefaultFolder()
@@ -477,7 +469,7 @@ void TestReviewRun::emptyOutputVariableMeansTheDefaultFolder()
 
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), QStringLiteral("")), 0);
 
-    QCOMPARE(entries(work.path() + QStringLiteral("/kavrin-review")), reviewFiles());
+    QCOMPARE(entriesIn(work.path() + QStringLiteral("/kavrin-review")), reviewFiles());
 }
 
 void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith4_data()
@@ -498,7 +490,7 @@ void TestReviewRun::runtimeJsonThatIsNotARegularFileIsLeftAloneAndEndsTheRunWith
 
     QCOMPARE(runLauncher({QStringLiteral("--kavrin-review")}, work.path(), folder), 4);
 
-    QCOMPARE(entries(folder), reviewFiles());
+    QCOMPARE(entriesIn(folder), reviewFiles());
     QVERIFY(isUntouchedNonRegularEntry(kind, report));
 }
 
@@ -533,7 +525,7 @@ void TestReviewRun::twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture()
     QVERIFY(looks > 24);
     QCOMPARE(broken.values(), QList<QString>());
     QCOMPARE(brokenPictures(folder), QStringList());
-    QCOMPARE(entries(folder), reviewFiles());
+    QCOMPARE(entriesIn(folder), reviewFiles());
     QJsonParseError error;
     QJsonDocument::fromJson(readAll(folder + QStringLiteral("/runtime.json")), &error);
     QCOMPARE(error.error, QJsonParseError::NoError);
@@ -568,7 +560,7 @@ void TestReviewRun::reviewStoppedBySignalLeavesOnlyWholePictures()
 
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(brokenPictures(folder), QStringList());
-    QVERIFY(entries(folder).contains(frameName(0)));
+    QVERIFY(entriesIn(folder).contains(frameName(0)));
     QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/runtime.json")));
 }
 
@@ -599,7 +591,7 @@ void TestReviewRun::snapshotModeMakesTheFolderButNeverStartsTheReview()
     QVERIFY(!QImage(work.path() + QStringLiteral("/NORVELLE_demo_ver_1.png")).isNull());
     const QString folder = work.path() + QStringLiteral("/kavrin-review");
     QCOMPARE(QFileInfo(folder).isDir(), reviewArmed);
-    QVERIFY(entries(folder).isEmpty());
+    QVERIFY(entriesIn(folder).isEmpty());
 }
 
 void TestReviewRun::animationCheckCutsTheReviewShort()
@@ -615,7 +607,7 @@ void TestReviewRun::animationCheckCutsTheReviewShort()
     // The check ends the loop 1200 ms after its grab: the frames captured by
     // then stand, numbered from 000 without a gap, and no report is written.
     const QString folder = work.path() + QStringLiteral("/kavrin-review");
-    QStringList frames = entries(folder);
+    QStringList frames = entriesIn(folder);
     const bool snapshot = frames.removeOne(QStringLiteral("snapshot.png"));
     QCOMPARE(frames, frameNames(frames.size()));
     QVERIFY(frames.size() < 24);

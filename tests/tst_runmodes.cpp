@@ -51,12 +51,6 @@ QStringList snapshotsIn(const QString &folder)
         {QStringLiteral("NORVELLE_demo_ver_*.png")}, QDir::Files, QDir::Name);
 }
 
-QStringList entriesIn(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 // An animated background that shows how many times it has been painted and
 // notes when: each grab paints it once more.
 class CountingFrame : public QWidget

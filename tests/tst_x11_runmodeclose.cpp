@@ -14,12 +14,6 @@ constexpr int finishTimeoutMs = 60000;
 // The close button "×", from the window's top-left corner.
 const QPoint closeButton(894 + 14, 22 + 14);
 
-QStringList entriesIn(const QString &folder)
-{
-    return QDir(folder).entryList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
-}
-
 } // namespace
 
 class TestX11RunModeClose : public QObject
