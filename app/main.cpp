@@ -3,12 +3,14 @@
 #include "app/startup.h"
 #include "launcher/demowindow.h"
 #include "output/pendingfiles.h"
+#include "output/standardstreams.h"
 #include "ui_updater.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    openMissingStandardStreams();
     handleRunEndingSignals();
     silenceKnownWarnings();
     sendFramesOverTheSocket();

@@ -1,81 +1,88 @@
 #include "output/pendingfiles.h"
 
-#include <atomic>
 #include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <thread>
 
+#include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <unistd.h>
 
 namespace {
 
-// A run writes a few files at a time; one beyond these is still written,
-// only not removed by a signal.
-constexpr int slotCount = 64;
-// How long a handler waits, in yields, for another thread to finish making
-// or naming a file, before it leaves that file as it is.
-constexpr int busyYields = 1000000;
-
-enum SlotState : int { Free, Busy, Pending, Removing };
-
-// The handler reads these, so they are plain fixed buffers with an atomic
-// state each: a path is read only while its slot is Pending.
-struct Slot
-{
-    std::atomic<int> state {Free};
-    char path[PATH_MAX];
-};
-
-Slot pendingSlots[slotCount];
-
 const int endingSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
-sigset_t endingSignalSet()
+struct Entry
 {
-    sigset_t set;
-    sigemptyset(&set);
-    for (const int signalNumber : endingSignals)
-        sigaddset(&set, signalNumber);
-    return set;
-}
-
-// The ending signals wait on this thread while it lives.
-class SignalsHeld
-{
-public:
-    SignalsHeld()
-    {
-        const sigset_t set = endingSignalSet();
-        pthread_sigmask(SIG_BLOCK, &set, &m_previous);
-    }
-    ~SignalsHeld() { pthread_sigmask(SIG_SETMASK, &m_previous, nullptr); }
-    SignalsHeld(const SignalsHeld &) = delete;
-    SignalsHeld &operator=(const SignalsHeld &) = delete;
-
-private:
-    sigset_t m_previous;
+    // A descriptor of the file's folder of the registry's own, so that the
+    // name means the same folder however long the file stays pending.
+    int folderFd = -1;
+    QByteArray name;
 };
 
-void removePendingFiles()
+// Every pending file. Whoever holds the lock may make, name or remove
+// pending files; the thread that ends the run takes it and never gives it
+// back. Recursive, since settling one file may settle another with it.
+struct Registry
 {
-    for (Slot &slot : pendingSlots) {
-        for (int i = 0; i < busyYields && slot.state.load() == Busy; ++i)
-            sched_yield();
-        int pending = Pending;
-        if (slot.state.compare_exchange_strong(pending, Removing))
-            ::unlink(slot.path);
+    std::recursive_mutex lock;
+    std::map<const PendingFile *, Entry> files;
+};
+
+// Never destroyed: a signal may come while the process runs its exit.
+Registry &registry()
+{
+    static Registry *const instance = new Registry;
+    return *instance;
+}
+
+pthread_t signalThread;
+
+// Called with the lock held.
+void forget(Registry &files, const PendingFile *file)
+{
+    const auto it = files.files.find(file);
+    if (it == files.files.end())
+        return;
+    ::close(it->second.folderFd);
+    files.files.erase(it);
+}
+
+[[noreturn]] void removePendingFilesAndEnd(int signalNumber)
+{
+    Registry &files = registry();
+    files.lock.lock();
+    for (const auto &file : files.files)
+        ::unlinkat(file.second.folderFd, file.second.name.constData(), 0);
+
+    ::signal(signalNumber, SIG_DFL);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, signalNumber);
+    ::pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
+    ::raise(signalNumber);
+    // Only if the signal's default were to go on.
+    ::_exit(128 + signalNumber);
+}
+
+void takeEndingSignals(sigset_t set)
+{
+    for (;;) {
+        int signalNumber = 0;
+        if (::sigwait(&set, &signalNumber) == 0)
+            removePendingFilesAndEnd(signalNumber);
     }
 }
 
-extern "C" void endRun(int signalNumber)
+// For a thread that does not hold the signals, one that started before
+// they were held: the signal thread takes it from there.
+extern "C" void passOnToSignalThread(int signalNumber)
 {
     const int savedErrno = errno;
-    removePendingFiles();
-    ::signal(signalNumber, SIG_DFL);
-    ::raise(signalNumber);
+    ::pthread_kill(signalThread, signalNumber);
     errno = savedErrno;
 }
 
@@ -86,67 +93,62 @@ void handleRunEndingSignals()
     ::signal(SIGXFSZ, SIG_IGN);
     ::signal(SIGPIPE, SIG_IGN);
 
-    struct sigaction action;
-    std::memset(&action, 0, sizeof action);
-    action.sa_handler = endRun;
-    action.sa_mask = endingSignalSet();
+    sigset_t set;
+    sigemptyset(&set);
     for (const int signalNumber : endingSignals) {
         struct sigaction previous;
-        if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler == SIG_IGN)
-            continue;
-        ::sigaction(signalNumber, &action, nullptr);
+        if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            sigaddset(&set, signalNumber);
+    }
+    // Every thread started from here on inherits the mask.
+    ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
+    std::thread taker(takeEndingSignals, set);
+    signalThread = taker.native_handle();
+    taker.detach();
+
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = passOnToSignalThread;
+    action.sa_mask = set;
+    action.sa_flags = SA_RESTART;
+    for (const int signalNumber : endingSignals) {
+        if (sigismember(&set, signalNumber))
+            ::sigaction(signalNumber, &action, nullptr);
     }
 }
 
 PendingFile::~PendingFile()
 {
-    if (m_slot >= 0) {
-        int pending = Pending;
-        pendingSlots[m_slot].state.compare_exchange_strong(pending, Free);
-    }
+    Registry &files = registry();
+    const std::lock_guard<std::recursive_mutex> held(files.lock);
+    forget(files, this);
 }
 
-bool PendingFile::make(const QByteArray &path, const std::function<bool()> &make)
+bool PendingFile::make(int folderFd, const QByteArray &name, const std::function<bool()> &make)
 {
-    if (m_slot < 0 && path.size() < PATH_MAX) {
-        for (int i = 0; i < slotCount; ++i) {
-            int free = Free;
-            if (pendingSlots[i].state.compare_exchange_strong(free, Busy)) {
-                m_slot = i;
-                break;
-            }
-        }
-    }
-    if (m_slot < 0)
-        return make();
-
-    Slot &slot = pendingSlots[m_slot];
-    std::memcpy(slot.path, path.constData(), size_t(path.size()) + 1);
-    const SignalsHeld held;
-    const bool made = make();
+    Registry &files = registry();
+    const std::lock_guard<std::recursive_mutex> held(files.lock);
+    if (!make())
+        return false;
     const int savedErrno = errno;
-    slot.state.store(made ? Pending : Free);
-    if (!made)
-        m_slot = -1;
+    // Without a descriptor of its own the file is still made, only not
+    // removed by a signal.
+    forget(files, this);
+    const int ownFolderFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
+    if (ownFolderFd >= 0)
+        files.files[this] = Entry {ownFolderFd, name};
     errno = savedErrno;
-    return made;
+    return true;
 }
 
 bool PendingFile::settle(const std::function<bool()> &settle)
 {
-    if (m_slot < 0)
-        return settle();
-
-    Slot &slot = pendingSlots[m_slot];
-    const SignalsHeld held;
-    int pending = Pending;
-    if (!slot.state.compare_exchange_strong(pending, Busy))
-        return settle();
+    Registry &files = registry();
+    const std::lock_guard<std::recursive_mutex> held(files.lock);
     const bool settled = settle();
     const int savedErrno = errno;
-    slot.state.store(settled ? Free : Pending);
     if (settled)
-        m_slot = -1;
+        forget(files, this);
     errno = savedErrno;
     return settled;
 }

@@ -1,5 +1,6 @@
 #include "output/picturefile.h"
 
+#include "output/linkwalk.h"
 #include "output/pendingfiles.h"
 #include "output/writeall.h"
 
@@ -10,7 +11,6 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
-#include <climits>
 #include <cstdio>
 #include <functional>
 #include <limits>
@@ -28,8 +28,6 @@ namespace {
 constexpr int pngQuality = 80;
 
 constexpr int temporaryNameAttempts = 100;
-// As many links as the system itself follows before it gives up on a name.
-constexpr int maxLinkDepth = 40;
 // The random ending of a temporary name: 64 bits in hexadecimal, always
 // this wide, so a name that fits once fits every time.
 constexpr int randomEndingWidth = 16;
@@ -52,65 +50,6 @@ bool failWithErrno(QString *errorString)
     return fail(errorString, qt_error_string(errno));
 }
 
-// The folder part of a file name, which a relative link counts from.
-QByteArray folderOf(const QByteArray &name)
-{
-    const int slash = name.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArrayLiteral(".");
-    return slash == 0 ? QByteArrayLiteral("/") : name.left(slash);
-}
-
-QByteArray baseNameOf(const QByteArray &name)
-{
-    return name.mid(name.lastIndexOf('/') + 1);
-}
-
-// The kernel's own link protection, whatever the system's setting: in a
-// sticky folder that anyone may write to, only a link of this user or of
-// the folder's owner is followed, since anyone else may have planted it.
-bool mayFollow(const QByteArray &linkName, const struct stat &link)
-{
-    struct stat folder;
-    if (::stat(folderOf(linkName).constData(), &folder) != 0)
-        return true;
-    const bool shared = (folder.st_mode & S_ISVTX) && (folder.st_mode & S_IWOTH);
-    return !shared || link.st_uid == ::geteuid() || link.st_uid == folder.st_uid;
-}
-
-// The name a write goes to: `name` itself or, when it is a link, the name it
-// leads to through any chain of links, whether that exists yet or not, so
-// that the link stays a link. False, saying why, for a link the system
-// would not follow either, or a chain too long to be anything but a loop.
-bool linkTargetOf(QByteArray name, QByteArray *target, QString *errorString)
-{
-    for (int depth = 0;; ++depth) {
-        struct stat link;
-        if (::lstat(name.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
-            *target = name;
-            return true;
-        }
-        if (depth == maxLinkDepth) {
-            errno = ELOOP;
-            return failWithErrno(errorString);
-        }
-        if (!mayFollow(name, link)) {
-            return fail(errorString,
-                QStringLiteral("the link %1 is not followed: it was planted by another user in a "
-                               "shared folder")
-                    .arg(QFile::decodeName(name)));
-        }
-        char next[PATH_MAX];
-        const ssize_t length = ::readlink(name.constData(), next, sizeof next);
-        if (length < 0)
-            return failWithErrno(errorString);
-        QByteArray hop(next, int(length));
-        if (!hop.startsWith('/') && name.contains('/'))
-            hop.prepend(folderOf(name) + '/');
-        name = hop;
-    }
-}
-
 bool sameFile(const struct stat &a, const struct stat &b)
 {
     return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
@@ -122,13 +61,16 @@ bool sameFile(const struct stat &a, const struct stat &b)
 class Claim
 {
 public:
+    explicit Claim(const OpenFolder &folder)
+        : m_folder(folder)
+    { }
     // False with errno set, EEXIST when an entry bears the name.
     bool make(const QByteArray &name)
     {
         m_name = name;
-        m_made = m_pending.make(name, [this] {
-            const int fd = ::open(
-                m_name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        m_made = m_pending.make(m_folder.fd(), name, [this] {
+            const int fd = ::openat(m_folder.fd(), m_name.constData(),
+                O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
             if (fd < 0)
                 return false;
             ::fstat(fd, &m_status);
@@ -151,13 +93,17 @@ public:
         const int savedErrno = errno;
         m_pending.settle([this] {
             struct stat now;
-            return ::lstat(m_name.constData(), &now) != 0 || !sameFile(now, m_status)
-                || ::unlink(m_name.constData()) == 0;
+            return ::fstatat(m_folder.fd(), m_name.constData(), &now, AT_SYMLINK_NOFOLLOW) != 0
+                || !sameFile(now, m_status)
+                || ::unlinkat(m_folder.fd(), m_name.constData(), 0) == 0;
         });
         errno = savedErrno;
     }
+    Claim(const Claim &) = delete;
+    Claim &operator=(const Claim &) = delete;
 
 private:
+    const OpenFolder &m_folder;
     QByteArray m_name;
     struct stat m_status = {};
     PendingFile m_pending;
@@ -165,28 +111,32 @@ private:
     bool m_kept = false;
 };
 
-// A new hidden file named `prefix` and a fixed-width random ending, made as
+// A new hidden file in `folder`, named ".pending-" and a fixed-width
+// random ending, whatever name it is to take, so that it fits wherever that
+// name fits and no pattern of the final names matches it. It is made as
 // every file of the program is (0666 less the umask), and removed again
 // unless it moved on to a name of its own; a file this run did not make is
 // never removed. Names are bytes throughout: a name that is no text in the
-// locale, or a current folder whose path cannot be read, must not turn into
-// another name on the way. Every failure leaves errno set.
+// locale must not turn into another name on the way. Every failure leaves
+// errno set.
 class TemporaryFile
 {
 public:
-    explicit TemporaryFile(const QByteArray &prefix)
+    explicit TemporaryFile(const OpenFolder &folder)
+        : m_folder(folder)
     {
         for (int attempt = 0; attempt < temporaryNameAttempts; ++attempt) {
-            const QByteArray path = prefix
+            const QByteArray name = QByteArrayLiteral(".pending-")
                 + QByteArray::number(QRandomGenerator::global()->generate64(), 16)
                       .rightJustified(randomEndingWidth, '0');
-            const bool made = m_pending.make(path, [this, &path] {
-                m_fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            const bool made = m_pending.make(m_folder.fd(), name, [this, &name] {
+                m_fd = ::openat(m_folder.fd(), name.constData(),
+                    O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
                 return m_fd >= 0;
             });
             m_openError = errno;
             if (made) {
-                m_path = path;
+                m_name = name;
                 return;
             }
             if (m_openError != EEXIST)
@@ -197,8 +147,10 @@ public:
     {
         if (m_fd >= 0)
             ::close(m_fd);
-        if (!m_path.isNull() && !m_moved)
-            m_pending.settle([this] { return ::unlink(m_path.constData()) == 0; });
+        if (!m_name.isNull() && !m_moved) {
+            m_pending.settle(
+                [this] { return ::unlinkat(m_folder.fd(), m_name.constData(), 0) == 0; });
+        }
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
@@ -219,20 +171,20 @@ public:
         return ::close(fd) == 0;
     }
 
-    // Gives the file `name`, in place of whatever file bore it.
+    // Gives the file `name` in its folder, in place of whatever file bore it.
     bool replace(const QByteArray &name)
     {
-        m_moved = m_pending.settle(
-            [this, &name] { return ::rename(m_path.constData(), name.constData()) == 0; });
+        m_moved = m_pending.settle([this, &name] { return renameTo(name); });
         return m_moved;
     }
 
     // Gives the file `name` unless an entry bears it; errno is EEXIST when one does.
     bool claim(const QByteArray &name)
     {
-        m_moved = m_pending.settle([this, &name] {
+        const int folder = m_folder.fd();
+        m_moved = m_pending.settle([this, folder, &name] {
             return ::renameat2(
-                       AT_FDCWD, m_path.constData(), AT_FDCWD, name.constData(), RENAME_NOREPLACE)
+                       folder, m_name.constData(), folder, name.constData(), RENAME_NOREPLACE)
                 == 0;
         });
         if (m_moved)
@@ -241,7 +193,7 @@ public:
             return false;
         // File systems that cannot rename without replacing may still refuse
         // a link onto any existing entry; the temporary name then goes.
-        if (::link(m_path.constData(), name.constData()) == 0)
+        if (::linkat(folder, m_name.constData(), folder, name.constData(), 0) == 0)
             return true;
         if (errno != EPERM && errno != EOPNOTSUPP && errno != ENOSYS)
             return false;
@@ -249,23 +201,28 @@ public:
     }
 
 private:
+    bool renameTo(const QByteArray &name)
+    {
+        return ::renameat(m_folder.fd(), m_name.constData(), m_folder.fd(), name.constData()) == 0;
+    }
+
     // Where neither works, the number is first taken by a file of our own,
     // which the finished file then replaces; no other entry is ever replaced.
     bool claimThenReplace(const QByteArray &name)
     {
-        Claim claim;
+        Claim claim(m_folder);
         if (!claim.make(name))
             return false;
         // Both pending names change together: a signal in between would
         // take the finished file for a claim.
         m_moved = m_pending.settle([this, &claim, &name] {
-            return claim.takeOver(
-                [this, &name] { return ::rename(m_path.constData(), name.constData()) == 0; });
+            return claim.takeOver([this, &name] { return renameTo(name); });
         });
         return m_moved;
     }
 
-    QByteArray m_path;
+    const OpenFolder &m_folder;
+    QByteArray m_name;
     int m_fd = -1;
     int m_openError = 0;
     bool m_moved = false;
@@ -291,22 +248,18 @@ bool saveWhole(const QByteArray &bytes, const QString &fileName, QString *errorS
     if (bytes.isEmpty())
         return failForNoBytes(errorString);
 
-    QByteArray target;
-    if (!linkTargetOf(QFile::encodeName(fileName), &target, errorString))
+    WriteTarget target;
+    if (!resolveWriteTarget(QFile::encodeName(fileName), &target, errorString))
         return false;
     // An earlier file keeps its permissions; anything else under the name
     // (a folder, a device) is no file to replace.
-    struct stat earlier;
-    const bool replacing = ::stat(target.constData(), &earlier) == 0;
-    if (replacing && !S_ISREG(earlier.st_mode))
+    if (target.exists && !S_ISREG(target.status.st_mode))
         return fail(errorString, QStringLiteral("the name is held by something other than a file"));
 
-    // Hidden, and not starting with the final name, so that no pattern that
-    // matches the final names takes it for one of them.
-    TemporaryFile file(folderOf(target) + "/." + baseNameOf(target) + '.');
+    TemporaryFile file(target.folder);
     const std::optional<mode_t> mode
-        = replacing ? std::optional<mode_t>(earlier.st_mode & 07777) : std::nullopt;
-    return (file.write(bytes, mode) && file.replace(target)) || failWithErrno(errorString);
+        = target.exists ? std::optional<mode_t>(target.status.st_mode & 07777) : std::nullopt;
+    return (file.write(bytes, mode) && file.replace(target.name)) || failWithErrno(errorString);
 }
 
 bool savePicture(const QImage &picture, const QString &fileName, QString *errorString)
@@ -322,15 +275,18 @@ QString saveUnderFreeName(
         return QString();
     }
 
-    const QByteArray folderPrefix = QFile::encodeName(folder) + '/';
-    TemporaryFile file(folderPrefix + ".pending-");
+    const OpenFolder openedFolder
+        = openFolder(QFile::encodeName(folder), MissingFolders::Fail, errorString);
+    if (!openedFolder.isOpen())
+        return QString();
+    TemporaryFile file(openedFolder);
     if (!file.write(bytes)) {
         failWithErrno(errorString);
         return QString();
     }
     for (int n = 1; n < std::numeric_limits<int>::max(); ++n) {
         const QString name = pattern.arg(n);
-        if (file.claim(folderPrefix + QFile::encodeName(name)))
+        if (file.claim(QFile::encodeName(name)))
             return name;
         if (errno != EEXIST) {
             failWithErrno(errorString);

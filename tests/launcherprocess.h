@@ -31,11 +31,35 @@ inline void preloadFileSystemShim(QProcessEnvironment &environment)
 }
 
 // Makes the disk refuse, in a launcher started with `environment`, to sync
-// every file whose path holds `part`.
-inline void refuseSyncOf(QProcessEnvironment &environment, const QString &part)
+// every file whose path holds `part` or, with a `number`, only the one
+// whose bytes are written that many-th among them (see writeNumberOf).
+inline void refuseSyncOf(QProcessEnvironment &environment, const QString &part, int number = 0)
 {
     preloadFileSystemShim(environment);
     environment.insert(QStringLiteral("NORVELLE_FAIL_SYNC"), part);
+    if (number > 0)
+        environment.insert(QStringLiteral("NORVELLE_SYNC_NUMBER"), QString::number(number));
+}
+
+// Which of a run mode's writes gives `name` its bytes, counting from 1:
+// the animation check writes animation_0.png, then animation_1.png; the
+// review writes each frame, frame-000.png followed by snapshot.png, and
+// after the last one window-icon.png, then runtime.json. Files are written
+// under temporary names that say nothing of their final ones, so this is
+// how the file-system shim picks one of them.
+inline int writeNumberOf(const QString &name)
+{
+    if (name == QLatin1String("animation_1.png") || name == QLatin1String("snapshot.png"))
+        return 2;
+    if (name == QLatin1String("window-icon.png"))
+        return 26;
+    if (name == QLatin1String("runtime.json"))
+        return 27;
+    if (name.startsWith(QLatin1String("frame-"))) {
+        const int frame = name.mid(6, 3).toInt();
+        return frame == 0 ? 1 : frame + 2;
+    }
+    return 1;
 }
 
 // What a finished run said on stderr, line by line.

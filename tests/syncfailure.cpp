@@ -1,14 +1,23 @@
 // Preloaded into the launcher, or linked into a test, to make the disk and
 // the file system misbehave on purpose. Without its variables every call
-// behaves as usual.
+// behaves as usual. Paths given relative to an open folder are matched as
+// the folder's path, a slash and the name.
 // - NORVELLE_FAIL_SYNC: fsync and fdatasync fail with EIO for every file
 //   whose path contains the value, as a failing disk would.
 // - NORVELLE_HOLD_SYNC: the sync of such a file first makes the file named
 //   by NORVELLE_HOLD_MARKER and then never returns, so a test can end the
 //   process at that very point with a signal.
+// - NORVELLE_SYNC_NUMBER: of the syncs either of those two names, only the
+//   one of that number, counting from 1, is refused or held. Files are
+//   written under temporary names that tell nothing of their final ones, so
+//   this is how a test picks one file of a run.
+// - NORVELLE_HOLD_OPEN: an exclusive create of a path containing the value
+//   makes the file, then the marker, and returns only once the file named
+//   by NORVELLE_HOLD_RELEASE exists, as a slow file system would.
 // - NORVELLE_REFUSE_RENAMEAT2, NORVELLE_REFUSE_LINK, NORVELLE_REFUSE_RENAME:
-//   that call fails with the errno number given, as on file systems that
-//   cannot rename without replacing, or hard-link.
+//   that call (renameat2; link or linkat; rename or renameat) fails with the
+//   errno number given, as on file systems that cannot rename without
+//   replacing, or hard-link.
 // - NORVELLE_OPEN_TAKEN: an exclusive create of a path containing the value
 //   finds the file just made by someone else, and fails with EEXIST.
 // A test linking the shim may also set a function that runs before each sync.
@@ -34,44 +43,63 @@ template <typename Function> Function next(const char *name)
     return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
 }
 
-// The path `fd` was opened with, into `path`.
-bool pathOf(int fd, char (&path)[4096])
+// The path of the open file or folder `fd`.
+std::string pathOf(int fd)
 {
+    char path[4096];
     const std::string link = "/proc/self/fd/" + std::to_string(fd);
     const ssize_t length = ::readlink(link.c_str(), path, sizeof path - 1);
-    if (length < 0)
-        return false;
-    path[length] = '\0';
-    return true;
+    return length < 0 ? std::string() : std::string(path, size_t(length));
 }
 
-// Whether the path of `fd` contains the value of `variable`.
-bool pathOfHolds(int fd, const char *variable, char (&path)[4096])
+// `path` as it reads from the folder `folder`.
+std::string pathIn(int folder, const char *path)
+{
+    if (folder == AT_FDCWD || path[0] == '/')
+        return path;
+    return pathOf(folder) + '/' + path;
+}
+
+bool holds(const std::string &path, const char *variable)
 {
     const char *part = std::getenv(variable);
-    return part && pathOf(fd, path) && std::strstr(path, part) != nullptr;
+    return part && path.find(part) != std::string::npos;
 }
 
-void holdForever()
+// Whether the sync of `path` is one NORVELLE_FAIL_SYNC or NORVELLE_HOLD_SYNC
+// (as `variable` says) picks, counting it when NORVELLE_SYNC_NUMBER is set.
+bool picks(const std::string &path, const char *variable)
+{
+    if (!holds(path, variable))
+        return false;
+    const char *number = std::getenv("NORVELLE_SYNC_NUMBER");
+    if (!number)
+        return true;
+    static int counted = 0;
+    return ++counted == std::atoi(number);
+}
+
+void makeMarker()
 {
     if (const char *marker = std::getenv("NORVELLE_HOLD_MARKER")) {
         const int fd = ::creat(marker, 0644);
         if (fd >= 0)
             ::close(fd);
     }
-    for (;;)
-        ::pause();
 }
 
 // The sync the process asked for, held or refused when the file is one to hold or refuse.
 int syncUnlessRefused(int fd, int (*sync)(int))
 {
-    char path[4096];
-    if (syncHook && pathOf(fd, path))
-        syncHook(path);
-    if (pathOfHolds(fd, "NORVELLE_HOLD_SYNC", path))
-        holdForever();
-    if (pathOfHolds(fd, "NORVELLE_FAIL_SYNC", path)) {
+    const std::string path = pathOf(fd);
+    if (syncHook && !path.empty())
+        syncHook(path.c_str());
+    if (picks(path, "NORVELLE_HOLD_SYNC")) {
+        makeMarker();
+        for (;;)
+            ::pause();
+    }
+    if (picks(path, "NORVELLE_FAIL_SYNC")) {
         errno = EIO;
         return -1;
     }
@@ -83,6 +111,40 @@ int refusal(const char *variable)
 {
     const char *value = std::getenv(variable);
     return value ? std::atoi(value) : 0;
+}
+
+// An exclusive create of `path` meets another's file or is held where the
+// variables say so; otherwise `create(flags)` runs as asked.
+template <typename Create> int exclusiveCreate(const std::string &path, int flags, Create create)
+{
+    if (!(flags & O_CREAT) || !(flags & O_EXCL))
+        return create(flags);
+    if (holds(path, "NORVELLE_OPEN_TAKEN")) {
+        const int other = create(O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC);
+        if (other >= 0) {
+            static const char content[] = "another's file";
+            ssize_t ignored = ::write(other, content, sizeof content - 1);
+            (void)ignored;
+            ::close(other);
+            ++madeByOthers;
+        }
+        errno = EEXIST;
+        return -1;
+    }
+    const int fd = create(flags);
+    if (fd >= 0 && holds(path, "NORVELLE_HOLD_OPEN")) {
+        makeMarker();
+        const char *release = std::getenv("NORVELLE_HOLD_RELEASE");
+        while (release && ::access(release, F_OK) != 0)
+            ::usleep(1000);
+    }
+    return fd;
+}
+
+// The mode that follows the flags of open and openat when they create.
+mode_t modeArgument(int flags, va_list arguments)
+{
+    return (flags & (O_CREAT | O_TMPFILE)) ? mode_t(va_arg(arguments, int)) : 0;
 }
 
 } // namespace
@@ -131,6 +193,17 @@ extern "C" int link(const char *oldPath, const char *newPath)
     return real(oldPath, newPath);
 }
 
+extern "C" int linkat(
+    int oldFolder, const char *oldPath, int newFolder, const char *newPath, int flags)
+{
+    static const auto real = next<int (*)(int, const char *, int, const char *, int)>("linkat");
+    if (const int error = refusal("NORVELLE_REFUSE_LINK")) {
+        errno = error;
+        return -1;
+    }
+    return real(oldFolder, oldPath, newFolder, newPath, flags);
+}
+
 extern "C" int rename(const char *oldPath, const char *newPath)
 {
     static const auto real = next<int (*)(const char *, const char *)>("rename");
@@ -141,28 +214,34 @@ extern "C" int rename(const char *oldPath, const char *newPath)
     return real(oldPath, newPath);
 }
 
+extern "C" int renameat(int oldFolder, const char *oldPath, int newFolder, const char *newPath)
+{
+    static const auto real = next<int (*)(int, const char *, int, const char *)>("renameat");
+    if (const int error = refusal("NORVELLE_REFUSE_RENAME")) {
+        errno = error;
+        return -1;
+    }
+    return real(oldFolder, oldPath, newFolder, newPath);
+}
+
 extern "C" int open(const char *path, int flags, ...)
 {
     static const auto real = next<int (*)(const char *, int, ...)>("open");
-    mode_t mode = 0;
-    if (flags & (O_CREAT | O_TMPFILE)) {
-        va_list arguments;
-        va_start(arguments, flags);
-        mode = mode_t(va_arg(arguments, int));
-        va_end(arguments);
-    }
-    const char *taken = std::getenv("NORVELLE_OPEN_TAKEN");
-    if (taken && (flags & O_CREAT) && (flags & O_EXCL) && std::strstr(path, taken)) {
-        const int other = real(path, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-        if (other >= 0) {
-            static const char content[] = "another's file";
-            ssize_t ignored = ::write(other, content, sizeof content - 1);
-            (void)ignored;
-            ::close(other);
-            ++madeByOthers;
-        }
-        errno = EEXIST;
-        return -1;
-    }
-    return real(path, flags, mode);
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return exclusiveCreate(path, flags,
+        [&](int asked) { return real(path, asked, asked == flags ? mode : mode_t(0644)); });
+}
+
+extern "C" int openat(int folder, const char *path, int flags, ...)
+{
+    static const auto real = next<int (*)(int, const char *, int, ...)>("openat");
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = modeArgument(flags, arguments);
+    va_end(arguments);
+    return exclusiveCreate(pathIn(folder, path), flags,
+        [&](int asked) { return real(folder, path, asked, asked == flags ? mode : mode_t(0644)); });
 }

@@ -40,6 +40,8 @@ bool lay(const QString &root, const QStringList &entries)
     return true;
 }
 
+constexpr unsigned nobody = 65534;
+
 // Root passes every permission bit, so while this lives the thread's file
 // accesses are checked as another user's (nobody's), as for a user who
 // runs the review without root.
@@ -65,7 +67,6 @@ public:
     AsAnotherUserWhenRoot &operator=(const AsAnotherUserWhenRoot &) = delete;
 
 private:
-    static constexpr unsigned nobody = 65534;
     bool m_root = false;
 };
 
@@ -80,6 +81,8 @@ private slots:
     void folderIsMadeWithEveryMissingParent();
     void folderThatCannotBeMadeGivesItsOwnReason_data();
     void folderThatCannotBeMadeGivesItsOwnReason();
+    void linkOnTheWayIsFollowedOnlyWhereTheSystemWouldFollowIt_data();
+    void linkOnTheWayIsFollowedOnlyWhereTheSystemWouldFollowIt();
 };
 
 void TestFolderPath::folderIsMadeWithEveryMissingParent_data()
@@ -167,6 +170,74 @@ void TestFolderPath::folderThatCannotBeMadeGivesItsOwnReason()
 
     QVERIFY(!made);
     QCOMPARE(error, qt_error_string(reason));
+}
+
+void TestFolderPath::linkOnTheWayIsFollowedOnlyWhereTheSystemWouldFollowIt_data()
+{
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<int>("sharedMode");
+    QTest::addColumn<uint>("sharedOwner");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("followed");
+
+    // shared/planted leads to our private folder.
+    const QString atTheEnd = QStringLiteral("shared/planted");
+    const QString inTheMiddle = QStringLiteral("shared/planted/review");
+    const uint us = ::geteuid();
+    const uint other = nobody;
+    QTest::newRow("another user's link at the end") << atTheEnd << 01777 << us << other << false;
+    QTest::newRow("another user's link in the middle")
+        << inTheMiddle << 01777 << us << other << false;
+    QTest::newRow("another user's link in the middle, the path absolute")
+        << QStringLiteral("<root>/") + inTheMiddle << 01777 << us << other << false;
+    QTest::newRow("the shared folder's owner's link")
+        << inTheMiddle << 01777 << other << other << true;
+    QTest::newRow("our own link in another user's shared folder")
+        << inTheMiddle << 01777 << other << us << true;
+    QTest::newRow("another user's link in a folder that is not sticky")
+        << inTheMiddle << 0777 << us << other << true;
+}
+
+void TestFolderPath::linkOnTheWayIsFollowedOnlyWhereTheSystemWouldFollowIt()
+{
+    QFETCH(QString, path);
+    QFETCH(int, sharedMode);
+    QFETCH(uint, sharedOwner);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, followed);
+
+    QTemporaryDir root;
+    QVERIFY(root.isValid());
+    QVERIFY(lay(root.path(),
+        {QStringLiteral("folder:shared"), QStringLiteral("folder:private"),
+            QStringLiteral("file:private/runtime.json"),
+            QStringLiteral("link:shared/planted>") + root.path() + QStringLiteral("/private")}));
+    const QByteArray shared = QFile::encodeName(root.path() + QStringLiteral("/shared"));
+    QCOMPARE(::chmod(shared.constData(), mode_t(sharedMode)), 0);
+    const QByteArray planted = shared + "/planted";
+    if (::lchown(planted.constData(), linkOwner, gid_t(-1)) != 0
+        || ::lchown(shared.constData(), sharedOwner, gid_t(-1)) != 0)
+        QSKIP("Giving a link or a folder to another user takes root, which this run is not.");
+    path.replace(QStringLiteral("<root>"), root.path());
+    const CurrentFolder inside(root.path());
+    QVERIFY(inside.isEntered());
+
+    QString error;
+    const bool made = makeFolderPath(path, &error);
+
+    QCOMPARE(made, followed);
+    const QString plantedShown = path.startsWith(QLatin1Char('/'))
+        ? QFile::decodeName(planted)
+        : QStringLiteral("shared/planted");
+    QCOMPARE(error,
+        followed ? QString()
+                 : QStringLiteral("the link %1 is not followed: it was planted by another user "
+                                  "in a shared folder")
+                       .arg(plantedShown));
+    QStringList inPrivate {QStringLiteral("runtime.json")};
+    if (followed && path.endsWith(QLatin1String("/review")))
+        inPrivate.prepend(QStringLiteral("review"));
+    QCOMPARE(entriesIn(root.path() + QStringLiteral("/private")), inPrivate);
 }
 
 QTEST_MAIN(TestFolderPath)

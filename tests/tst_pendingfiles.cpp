@@ -15,6 +15,9 @@ namespace {
 
 const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
 const int finishTimeout = 180000;
+// Longer than a signal handler that gives up waiting for a file to be made
+// would wait on a loaded machine.
+const int slowFileSystemMs = 3000;
 // Below the size of every picture a run mode writes.
 const QString sizeLimit = QStringLiteral("65536");
 
@@ -83,7 +86,7 @@ QVector<RunMode> runModes()
     reviewBefore.append(QStringLiteral("snapshot.png"));
     reviewBefore.sort();
     return {
-        {"snapshot", {QStringLiteral("--snapshot")}, QStringLiteral(".pending-"), {}},
+        {"snapshot", {QStringLiteral("--snapshot")}, QStringLiteral("NORVELLE_demo_ver_1.png"), {}},
         {"animation check", {QStringLiteral("--animation-check")},
             QStringLiteral("animation_1.png"), {QStringLiteral("animation_0.png")}},
         {"review frame", {QStringLiteral("--kavrin-review")}, QStringLiteral("frame-004.png"),
@@ -100,6 +103,8 @@ class TestPendingFiles : public QObject
 private slots:
     void endingSignalDuringAWriteRemovesTheTemporaryFileFirst_data();
     void endingSignalDuringAWriteRemovesTheTemporaryFileFirst();
+    void endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade_data();
+    void endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade();
     void fileSizeLimitFailsTheWriteWithTheSystemsReason_data();
     void fileSizeLimitFailsTheWriteWithTheSystemsReason();
     void stderrWhoseReaderHasGoneNeverEndsTheRun_data();
@@ -135,7 +140,9 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
     const QString held = markers.filePath(QStringLiteral("held"));
     QProcessEnvironment environment = runEnvironment(folder.path());
     preloadFileSystemShim(environment);
-    environment.insert(QStringLiteral("NORVELLE_HOLD_SYNC"), picture);
+    environment.insert(QStringLiteral("NORVELLE_HOLD_SYNC"), folder.path());
+    environment.insert(
+        QStringLiteral("NORVELLE_SYNC_NUMBER"), QString::number(writeNumberOf(picture)));
     environment.insert(QStringLiteral("NORVELLE_HOLD_MARKER"), held);
     QProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
@@ -152,6 +159,51 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
         QStringLiteral("killed by %1").arg(QString::fromLocal8Bit(strsignal(signalNumber))));
     QCOMPARE(entriesIn(folder.path()).join(QStringLiteral(", ")),
         savedBefore.join(QStringLiteral(", ")));
+}
+
+void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+
+    const QVector<RunMode> modes = runModes();
+    for (const RunMode &mode : modes)
+        QTest::newRow(mode.name) << mode.arguments;
+}
+
+void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade()
+{
+    QFETCH(QStringList, arguments);
+
+    // The run's first temporary file is made, but the call that makes it
+    // returns only when the test lets it, as on a slow file system. The
+    // signal comes meanwhile, to whichever thread the system picks.
+    QTemporaryDir folder;
+    QTemporaryDir markers;
+    QVERIFY(folder.isValid() && markers.isValid());
+    const QString held = markers.filePath(QStringLiteral("held"));
+    const QString release = markers.filePath(QStringLiteral("release"));
+    QProcessEnvironment environment = runEnvironment(folder.path());
+    preloadFileSystemShim(environment);
+    environment.insert(QStringLiteral("NORVELLE_HOLD_OPEN"), folder.path());
+    environment.insert(QStringLiteral("NORVELLE_HOLD_MARKER"), held);
+    environment.insert(QStringLiteral("NORVELLE_HOLD_RELEASE"), release);
+    QProcess process;
+    startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
+    QVERIFY2(QFileInfo::exists(held), process.readAllStandardError().constData());
+    QCOMPARE(entriesIn(folder.path()).size(), 1);
+
+    QCOMPARE(::kill(pid_t(process.processId()), SIGTERM), 0);
+    // The run must wait for the file to be made before it can remove it,
+    // however long the file system takes.
+    process.waitForFinished(slowFileSystemMs);
+    QVERIFY(writeFile(release, "go on"));
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(finishTimeout));
+
+    QCOMPARE(howItEnded(process),
+        QStringLiteral("killed by %1").arg(QString::fromLocal8Bit(strsignal(SIGTERM))));
+    QCOMPARE(entriesIn(folder.path()), QStringList());
 }
 
 void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason_data()

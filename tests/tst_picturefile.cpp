@@ -164,6 +164,10 @@ private slots:
     void linkToARegularFileIsFollowed();
     void linkIsFollowedOnlyWhereTheSystemWouldFollowIt_data();
     void linkIsFollowedOnlyWhereTheSystemWouldFollowIt();
+    void folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt_data();
+    void folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt();
+    void everyNameAndPathThatFitsIsWritten_data();
+    void everyNameAndPathThatFitsIsWritten();
     void chainOfLinksIsFollowedAsFarAsTheSystemWould_data();
     void chainOfLinksIsFollowedAsFarAsTheSystemWould();
     void replacedFileKeepsItsPermissions();
@@ -375,6 +379,115 @@ void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt()
     QCOMPARE(QFile::symLinkTarget(planted), victim);
 }
 
+void TestPictureFile::folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("sharedMode");
+    QTest::addColumn<uint>("sharedOwner");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<bool>("followed");
+
+    // shared/planted leads to our private folder; own.png, a link of ours
+    // beside the shared folder, leads through it.
+    const QString throughPlanted = QStringLiteral("shared/planted/victim.png");
+    const QString own = QStringLiteral("own.png");
+    const uint us = ::geteuid();
+    const uint other = otherUser;
+    QTest::newRow("another user's folder link inside the path")
+        << throughPlanted << 01777 << us << other << false;
+    QTest::newRow("our own link leading through another user's folder link")
+        << own << 01777 << us << other << false;
+    QTest::newRow("the shared folder's owner's folder link")
+        << throughPlanted << 01777 << other << other << true;
+    QTest::newRow("our own folder link in another user's shared folder")
+        << own << 01777 << other << us << true;
+    QTest::newRow("another user's folder link in a folder that is not sticky")
+        << throughPlanted << 0777 << us << other << true;
+    QTest::newRow("another user's folder link in a sticky folder only its owner writes to")
+        << own << 01755 << us << other << true;
+}
+
+void TestPictureFile::folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt()
+{
+    QFETCH(QString, name);
+    QFETCH(int, sharedMode);
+    QFETCH(uint, sharedOwner);
+    QFETCH(uint, linkOwner);
+    QFETCH(bool, followed);
+
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QString shared = folder.filePath(QStringLiteral("shared"));
+    const QString planted = shared + QStringLiteral("/planted");
+    const QString privateFolder = folder.filePath(QStringLiteral("private"));
+    const QString victim = privateFolder + QStringLiteral("/victim.png");
+    QVERIFY(QDir().mkdir(shared) && QDir().mkdir(privateFolder));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(sharedMode)), 0);
+    QVERIFY(writeFile(victim, earlierContent));
+    QVERIFY(QFile::link(privateFolder, planted));
+    QVERIFY(QFile::link(
+        QStringLiteral("shared/planted/victim.png"), folder.filePath(QStringLiteral("own.png"))));
+    if (!giveTo(planted, linkOwner) || !giveTo(shared, sharedOwner))
+        QSKIP("Giving a link or a folder to another user takes root, which this run is not.");
+    const QStringList before = entriesIn(folder.path());
+
+    QString error;
+    const bool saved = saveWhole(newContent, folder.filePath(name), &error);
+
+    QCOMPARE(error,
+        followed ? QString()
+                 : QStringLiteral("the link %1 is not followed: it was planted by another user "
+                                  "in a shared folder")
+                       .arg(planted));
+    QCOMPARE(saved, followed);
+    QCOMPARE(readAll(victim), followed ? newContent : earlierContent);
+    QCOMPARE(entriesIn(privateFolder), QStringList {QStringLiteral("victim.png")});
+    QCOMPARE(entriesIn(folder.path()), before);
+    QCOMPARE(QFile::symLinkTarget(planted), privateFolder);
+}
+
+void TestPictureFile::everyNameAndPathThatFitsIsWritten_data()
+{
+    QTest::addColumn<int>("folderPathLength");
+    QTest::addColumn<int>("nameLength");
+    QTest::addColumn<bool>("throughALink");
+
+    // The system takes names of up to 255 bytes, paths of up to 4095; 0 for
+    // the path is the test's own folder.
+    QTest::newRow("a name as long as the system takes") << 0 << 255 << false;
+    QTest::newRow("a link to a long name") << 0 << 244 << true;
+    QTest::newRow("a frame in a folder of 4070 bytes") << 4070 << 13 << false;
+}
+
+void TestPictureFile::everyNameAndPathThatFitsIsWritten()
+{
+    QFETCH(int, folderPathLength);
+    QFETCH(int, nameLength);
+    QFETCH(bool, throughALink);
+
+    QTemporaryDir root;
+    QTemporaryDir links;
+    QVERIFY(root.isValid() && links.isValid());
+    QString folder = root.path();
+    while (folder.size() < folderPathLength) {
+        const int left = folderPathLength - folder.size() - 1;
+        folder += QLatin1Char('/') + QString(qMin(left, 200), QLatin1Char('d'));
+    }
+    QVERIFY(QDir().mkpath(folder));
+    if (folderPathLength > 0)
+        QCOMPARE(folder.size(), folderPathLength);
+    const QString name = folder + QLatin1Char('/') + QString(nameLength, QLatin1Char('n'));
+    const QString link = links.filePath(QStringLiteral("link.png"));
+    if (throughALink)
+        QVERIFY(QFile::link(name, link));
+
+    QString error;
+    QVERIFY2(saveWhole(newContent, throughALink ? link : name, &error), qPrintable(error));
+
+    QCOMPARE(readAll(name), newContent);
+    QCOMPARE(entriesIn(folder), QStringList {QFileInfo(name).fileName()});
+}
+
 void TestPictureFile::chainOfLinksIsFollowedAsFarAsTheSystemWould_data()
 {
     QTest::addColumn<int>("links");
@@ -474,7 +587,7 @@ void TestPictureFile::temporaryNameIsHiddenWithAFixedWidthEnding_data()
     QTest::addColumn<QStringList>("callerPatterns");
 
     QTest::newRow("file under its own name")
-        << false << QStringLiteral("^\\.frame-004\\.png\\.[0-9a-f]{16}$")
+        << false << QStringLiteral("^\\.pending-[0-9a-f]{16}$")
         << QStringList {QStringLiteral("frame-*"), QStringLiteral("*.png"),
                QStringLiteral("frame-004.png*")};
     QTest::newRow("numbered file")

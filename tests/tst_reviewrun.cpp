@@ -445,7 +445,7 @@ void TestReviewRun::refusedSyncEndsTheRunWithItsCodeAndSaysWhy()
     const QByteArray earlierReport = "{\n    \"frames\": 24\n}\n";
     QVERIFY(writeFile(folder + QStringLiteral("/runtime.json"), earlierReport));
     QProcessEnvironment environment = reviewEnvironment(folder);
-    refuseSyncOf(environment, refused);
+    refuseSyncOf(environment, folder, writeNumberOf(refused));
     QProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(work.path());

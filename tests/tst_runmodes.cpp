@@ -100,6 +100,9 @@ private slots:
     void animationCheckWinsOverSnapshot();
     void animationCheckWritesThroughALinkOnlyWhereTheSystemWould_data();
     void animationCheckWritesThroughALinkOnlyWhereTheSystemWould();
+    void runModeWritesThroughAFolderLinkOnlyWhereTheSystemWould_data();
+    void runModeWritesThroughAFolderLinkOnlyWhereTheSystemWould();
+    void runStartedWithoutStandardStreamsHasThemOnTheNullDevice();
     void nearMissesOfTheOptionStartTheNormalRun_data();
     void nearMissesOfTheOptionStartTheNormalRun();
     void runModeThatSucceedsSaysNothingOnStderr_data();
@@ -287,7 +290,7 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy_da
                    + qt_error_string(EFBIG),
            };
     QTest::newRow("sync of the second refused")
-        << QStringLiteral("earlier pair") << check << QStringLiteral("animation_1")
+        << QStringLiteral("earlier pair") << check << QStringLiteral("animation_1.png")
         << QStringList {QStringLiteral("animation picture animation_1.png not saved: ")
                + qt_error_string(EIO)};
 }
@@ -311,7 +314,7 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
         QVERIFY(writeFile(first, "earlier 0") && writeFile(second, "earlier 1"));
     QProcessEnvironment environment = offscreenEnvironment();
     if (!refusedSync.isEmpty())
-        refuseSyncOf(environment, refusedSync);
+        refuseSyncOf(environment, folder.path(), writeNumberOf(refusedSync));
 
     QProcess process;
     startIn(process, folder.path(), QStringLiteral("sh"),
@@ -400,6 +403,122 @@ void TestRunModes::animationCheckWritesThroughALinkOnlyWhereTheSystemWould()
     QCOMPARE(entriesIn(shared),
         (QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")}));
     QCOMPARE(QImage(shared + QStringLiteral("/animation_1.png")).isNull(), false);
+}
+
+void TestRunModes::runModeWritesThroughAFolderLinkOnlyWhereTheSystemWould_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("outputFolder");
+    QTest::addColumn<QString>("currentFolder");
+    QTest::addColumn<uint>("linkOwner");
+    QTest::addColumn<int>("exitCode");
+
+    // <work>/shared is sticky and anyone may write to it, as /tmp; in it,
+    // kavrin-review and planted are links to our private folder. own is a
+    // folder of ours, whose animation_0.png leads through shared/planted.
+    const QString review = QStringLiteral("--kavrin-review");
+    const QString check = QStringLiteral("--animation-check");
+    const uint other = 65534;
+    QTest::newRow("review's own folder planted in the current folder")
+        << review << QString() << QStringLiteral("shared") << other << 3;
+    QTest::newRow("review's folder named through a planted link at its end")
+        << review << QStringLiteral("<work>/shared/kavrin-review") << QStringLiteral("own") << other
+        << 3;
+    QTest::newRow("review's folder named through a planted link in its middle")
+        << review << QStringLiteral("<work>/shared/planted/review") << QStringLiteral("own")
+        << other << 3;
+    QTest::newRow("animation picture through our link and a planted folder link")
+        << check << QString() << QStringLiteral("own") << other << 1;
+    QTest::newRow("review's own folder linked by ourselves")
+        << review << QString() << QStringLiteral("shared") << uint(::geteuid()) << 0;
+}
+
+void TestRunModes::runModeWritesThroughAFolderLinkOnlyWhereTheSystemWould()
+{
+    QFETCH(QString, mode);
+    QFETCH(QString, outputFolder);
+    QFETCH(QString, currentFolder);
+    QFETCH(uint, linkOwner);
+    QFETCH(int, exitCode);
+
+    QTemporaryDir work;
+    QVERIFY(work.isValid());
+    const QString shared = work.filePath(QStringLiteral("shared"));
+    const QString privateFolder = work.filePath(QStringLiteral("private"));
+    QVERIFY(QDir().mkdir(shared) && QDir().mkdir(privateFolder)
+        && QDir().mkdir(work.filePath(QStringLiteral("own"))));
+    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), 01777), 0);
+    QVERIFY(writeFile(privateFolder + QStringLiteral("/runtime.json"), "ours"));
+    QVERIFY(writeFile(privateFolder + QStringLiteral("/victim.png"), "ours"));
+    QVERIFY(QFile::link(QStringLiteral("../shared/planted/victim.png"),
+        work.filePath(QStringLiteral("own/animation_0.png"))));
+    for (const QString &name : {QStringLiteral("kavrin-review"), QStringLiteral("planted")}) {
+        const QString link = shared + QLatin1Char('/') + name;
+        QVERIFY(QFile::link(privateFolder, link));
+        if (::lchown(QFile::encodeName(link).constData(), linkOwner, gid_t(-1)) != 0)
+            QSKIP("Giving a link to another user takes root, which this run is not.");
+    }
+    QProcessEnvironment environment = offscreenEnvironment();
+    environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
+    if (!outputFolder.isNull()) {
+        environment.insert(QStringLiteral("KAVRIN_REVIEW_OUTPUT"),
+            outputFolder.replace(QStringLiteral("<work>"), work.path()));
+    }
+
+    QProcess process;
+    startIn(process, work.filePath(currentFolder), launcher, {mode}, environment);
+    QVERIFY(process.waitForFinished(finishTimeout));
+
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), exitCode);
+    const QStringList said = stderrLines(process);
+    if (exitCode == 0) {
+        QCOMPARE(said, QStringList());
+        QVERIFY(entriesIn(privateFolder).contains(QStringLiteral("frame-023.png")));
+        QVERIFY(readAll(privateFolder + QStringLiteral("/runtime.json")) != "ours");
+        return;
+    }
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.constFirst().endsWith(
+                 QStringLiteral(" is not followed: it was planted by another user in a shared "
+                                "folder")),
+        qPrintable(said.constFirst()));
+    QCOMPARE(entriesIn(privateFolder),
+        (QStringList {QStringLiteral("runtime.json"), QStringLiteral("victim.png")}));
+    QCOMPARE(readAll(privateFolder + QStringLiteral("/runtime.json")), QByteArray("ours"));
+    QCOMPARE(readAll(privateFolder + QStringLiteral("/victim.png")), QByteArray("ours"));
+}
+
+void TestRunModes::runStartedWithoutStandardStreamsHasThemOnTheNullDevice()
+{
+    // Started with stdin, stdout and stderr closed, as by `<&- >&- 2>&-`: a
+    // file the run opens would otherwise take their numbers, and a failure
+    // line would go into it.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    QProcess process;
+    startIn(process, folder.path(), QStringLiteral("sh"),
+        {QStringLiteral("-c"), QStringLiteral("exec \"$0\" <&- >&- 2>&-"), launcher});
+    QVERIFY(process.waitForStarted());
+    const QString proc = QStringLiteral("/proc/%1/").arg(process.processId());
+    const QString fds = proc + QStringLiteral("fd/");
+
+    // Once the shell has become the launcher, something stands on stderr's
+    // number as soon as the launcher opens any file.
+    QTRY_VERIFY_WITH_TIMEOUT(process.state() == QProcess::NotRunning
+            || (QFileInfo(proc + QStringLiteral("exe")).canonicalFilePath()
+                    == QFileInfo(launcher).canonicalFilePath()
+                && QFileInfo::exists(fds + QStringLiteral("2"))),
+        finishTimeout);
+    QStringList streams;
+    for (int fd = 0; fd <= 2; ++fd)
+        streams.append(QFile::symLinkTarget(fds + QString::number(fd)));
+    process.kill();
+    process.waitForFinished();
+
+    QCOMPARE(streams,
+        (QStringList {QStringLiteral("/dev/null"), QStringLiteral("/dev/null"),
+            QStringLiteral("/dev/null")}));
 }
 
 void TestRunModes::nearMissesOfTheOptionStartTheNormalRun_data()
