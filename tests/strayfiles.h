@@ -18,7 +18,7 @@
 // Made when the test object is, it notes what is already there; a test's
 // cleanup() calls removeStrays(), which runs whatever the test's outcome,
 // takes away every new entry and names them, so the test can fail on them.
-// Temporary names the writer would leave (hidden, ending in a random part)
+// Temporary files the writer would leave (.pending- and a random part)
 // count as well.
 class StrayFiles
 {
@@ -63,10 +63,7 @@ private:
             QStringLiteral("NORVELLE_demo_ver_*.png"), QStringLiteral("animation_*.png"),
             QStringLiteral("frame-*.png"), QStringLiteral("snapshot.png"),
             QStringLiteral("window-icon.png"), QStringLiteral("runtime.json"),
-            QStringLiteral(".pending-*"), QStringLiteral(".NORVELLE_demo_ver_*.png.*"),
-            QStringLiteral(".animation_*.png.*"), QStringLiteral(".frame-*.png.*"),
-            QStringLiteral(".snapshot.png.*"), QStringLiteral(".window-icon.png.*"),
-            QStringLiteral(".runtime.json.*")};
+            QStringLiteral(".pending-*")};
         QSet<QString> found;
         for (const QString &folder : m_folders) {
             const QDir dir(folder);
