@@ -1,5 +1,6 @@
 #include "output/picturefile.h"
 
+#include "output/failureline.h"
 #include "output/pendingfiles.h"
 #include "output/writeall.h"
 
@@ -98,7 +99,7 @@ bool linkTargetOf(QByteArray name, QByteArray *target, QString *errorString)
             return fail(errorString,
                 QStringLiteral("the link %1 is not followed: it was planted by another user in a "
                                "shared folder")
-                    .arg(QFile::decodeName(name)));
+                    .arg(fileNameForFailureLine(name)));
         }
         char next[PATH_MAX];
         const ssize_t length = ::readlink(name.constData(), next, sizeof next);

@@ -64,7 +64,7 @@ QString outputFolder()
 // are no text, for a failure line.
 QString shownOutputFolder(const QString &outputDir)
 {
-    return outputDir.isNull() ? QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT")) : outputDir;
+    return outputDir.isNull() ? fileNameForFailureLine(qgetenv("KAVRIN_REVIEW_OUTPUT")) : outputDir;
 }
 
 QString frameFileName(const QString &folder, int frame)
