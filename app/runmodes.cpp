@@ -3,6 +3,7 @@
 #include "output/closeguard.h"
 #include "output/failureline.h"
 #include "output/picturefile.h"
+#include "output/runend.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,6 +20,12 @@ QString snapshotPattern()
     return QStringLiteral("NORVELLE_demo_ver_%1.png");
 }
 
+QString picturesNotSaved(const QString &reason)
+{
+    return QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
+        .arg(reason);
+}
+
 bool saveAnimationPicture(const QImage &picture, const QString &fileName)
 {
     QString error;
@@ -26,13 +33,6 @@ bool saveAnimationPicture(const QImage &picture, const QString &fileName)
         return true;
     reportFailure(QStringLiteral("animation picture %1 not saved: %2").arg(fileName, error));
     return false;
-}
-
-void reportPicturesNotSaved(const QString &reason)
-{
-    reportFailure(
-        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
-            .arg(reason));
 }
 
 } // namespace
@@ -61,36 +61,28 @@ int runAnimationCheck(QWidget *window)
     // The delayed check and the close guard end with this call, so that a
     // check cut short leaves nothing behind to fire later.
     QObject context;
-    // Set once the check has run or the window was closed: either ends it.
-    bool ended = false;
     const QImage first = frame->grab().toImage();
-    const auto verifyAnimation = [frame, first, &ended] {
-        if (ended)
+    const auto verifyAnimation = [frame, first] {
+        // Another part of the run (the review, a closed window) may have
+        // ended it first, in this same pass of the event loop.
+        if (runHasEnded())
             return;
-        ended = true;
         const QImage second = frame->grab().toImage();
         // Each picture is tried and each failure told; either one fails the check.
         const bool firstSaved = saveAnimationPicture(first, QStringLiteral("animation_0.png"));
         const bool secondSaved = saveAnimationPicture(second, QStringLiteral("animation_1.png"));
         if (!firstSaved || !secondSaved)
-            QCoreApplication::exit(1);
+            endRun(1);
         else
-            QCoreApplication::exit(first == second ? 3 : 0);
+            endRun(first == second ? 3 : 0);
     };
     QTimer::singleShot(animationCheckDelayMs, &context, verifyAnimation);
-    guardAgainstClose(window, &context, [&ended] {
-        if (ended)
-            return;
-        ended = true;
-        reportPicturesNotSaved(QStringLiteral("the window was closed first"));
-        QCoreApplication::exit(1);
-    });
+    guardAgainstClose(window, &context,
+        [] { endRun(1, picturesNotSaved(QStringLiteral("the window was closed first"))); });
     const int code = QApplication::exec();
-    // Ended before its pictures were saved with a code of its own: by the
-    // user, or by another part of the run that failed first and said so.
-    if (ended || code != 0)
-        return code;
-    // An end that claimed success before the check is none.
-    reportPicturesNotSaved(QStringLiteral("the run ended first"));
-    return 1;
+    // The loop left without any part of the run ending it (a quit of Qt's
+    // own): the pictures were never saved.
+    if (!runHasEnded())
+        endRun(1, picturesNotSaved(QStringLiteral("the run ended first")));
+    return runExitCode(code);
 }

@@ -4,10 +4,10 @@
 #include "output/failureline.h"
 #include "output/folderpath.h"
 #include "output/picturefile.h"
+#include "output/runend.h"
 #include "review/mojibake.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -213,8 +213,13 @@ void KavrinPreviewReview::checkTextRendering(const QString &text, const QFont &f
 
 void KavrinPreviewReview::captureFrame()
 {
+    // A capture due in the pass that ended the run, or later, writes nothing.
+    if (runHasEnded()) {
+        m_timer.stop();
+        return;
+    }
     if (m_outputDir.isNull()) {
-        fail(3,
+        endRun(3,
             QStringLiteral(
                 "review folder %1 not used: KAVRIN_REVIEW_OUTPUT is no text in this locale")
                 .arg(shownOutputFolder(m_outputDir)));
@@ -227,7 +232,7 @@ void KavrinPreviewReview::captureFrame()
     QString error;
     if (!saveWhole(png, frameName, &error)) {
         // A folder that was never made fails every frame; it is what to name.
-        fail(3,
+        endRun(3,
             QFileInfo(m_outputDir).isDir()
                 ? QStringLiteral("review frame %1 not saved: %2").arg(frameName, error)
                 : QStringLiteral("review folder %1 not made: %2")
@@ -265,36 +270,26 @@ void KavrinPreviewReview::finishReport()
     const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
     QString error;
     if (!saveWhole(json, reportName, &error)) {
-        fail(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
+        endRun(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
         return;
     }
-    m_ended = true;
-    QCoreApplication::exit(0);
+    endRun(0);
 }
 
 void KavrinPreviewReview::endWithWindowClosed()
 {
-    // Once the review has asked for its end, that end stands.
-    if (m_ended)
-        return;
+    // A run that has ended already keeps its end; endRun leaves it alone.
     const QString closed = QStringLiteral("the window was closed first");
     const QString folder = shownOutputFolder(m_outputDir);
     if (m_frameCount < framesPerReview) {
-        fail(3,
+        endRun(3,
             QStringLiteral("review frame %1 not saved: %2")
                 .arg(frameFileName(folder, m_frameCount), closed));
     } else {
-        fail(4,
+        endRun(4,
             QStringLiteral("review report %1 not written: %2")
                 .arg(folder + QStringLiteral("/runtime.json"), closed));
     }
-}
-
-void KavrinPreviewReview::fail(int exitCode, const QString &line)
-{
-    m_ended = true;
-    reportFailure(line);
-    QCoreApplication::exit(exitCode);
 }
 
 QByteArray KavrinPreviewReview::maskedDigest(const QImage &frame, const QRegion &mask)

@@ -4,6 +4,7 @@
 #include "launcher/demowindow.h"
 #include "launcherfixture.h"
 #include "launcherprocess.h"
+#include "output/runend.h"
 #include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "strayfiles.h"
@@ -89,6 +90,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
     void initTestCase();
+    void init();
 
     void snapshotIsTheFirstNumberAndTheWholeWindow();
     void snapshotTakesTheFirstFreeNumberAndLeavesEveryEntryAlone();
@@ -145,6 +147,12 @@ void TestRunModes::initTestCase()
     m_settleTime = qMax(m_settleTime, int(2 * clock.elapsed()));
     m_snapshotSize = QFileInfo(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png"))).size();
     QVERIFY(m_snapshotSize > 2 * refusedTailBytes);
+}
+
+void TestRunModes::init()
+{
+    // Each test plays a run of its own.
+    forgetRunEnd();
 }
 
 void TestRunModes::snapshotIsTheFirstNumberAndTheWholeWindow()
