@@ -26,13 +26,27 @@ QString picturesNotSaved(const QString &reason)
         .arg(reason);
 }
 
-bool saveAnimationPicture(const QImage &picture, const QString &fileName)
+// Saves both pictures, each tried whatever became of the other. The failure
+// line when either was not saved, naming both in one line when both were
+// not; empty when both were.
+QString saveAnimationPictures(const QImage &first, const QImage &second)
 {
-    QString error;
-    if (savePicture(picture, fileName, &error))
-        return true;
-    reportFailure(QStringLiteral("animation picture %1 not saved: %2").arg(fileName, error));
-    return false;
+    const QString firstName = QStringLiteral("animation_0.png");
+    const QString secondName = QStringLiteral("animation_1.png");
+    QString firstError;
+    QString secondError;
+    const bool firstSaved = savePicture(first, firstName, &firstError);
+    const bool secondSaved = savePicture(second, secondName, &secondError);
+    if (firstSaved && secondSaved)
+        return QString();
+    if (firstSaved || secondSaved) {
+        return QStringLiteral("animation picture %1 not saved: %2")
+            .arg(firstSaved ? secondName : firstName, firstSaved ? secondError : firstError);
+    }
+    if (firstError == secondError)
+        return picturesNotSaved(firstError);
+    return picturesNotSaved(
+        QStringLiteral("%1: %2; %3: %4").arg(firstName, firstError, secondName, secondError));
 }
 
 } // namespace
@@ -68,11 +82,9 @@ int runAnimationCheck(QWidget *window)
         if (runHasEnded())
             return;
         const QImage second = frame->grab().toImage();
-        // Each picture is tried and each failure told; either one fails the check.
-        const bool firstSaved = saveAnimationPicture(first, QStringLiteral("animation_0.png"));
-        const bool secondSaved = saveAnimationPicture(second, QStringLiteral("animation_1.png"));
-        if (!firstSaved || !secondSaved)
-            endRun(1);
+        const QString failure = saveAnimationPictures(first, second);
+        if (!failure.isEmpty())
+            endRun(1, failure);
         else
             endRun(first == second ? 3 : 0);
     };

@@ -283,17 +283,28 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy_da
         << QStringLiteral("fifo") << check << QString()
         << QStringList {QStringLiteral("animation picture animation_0.png not saved: ") + held};
     // A file may be made but not a byte written: a full disk, and the
-    // earlier pair stays as it was.
+    // earlier pair stays as it was. Both failed: one line names both, and
+    // each one's reason where they differ.
     QTest::newRow("disk full over an earlier pair")
         << QStringLiteral("earlier pair")
         << QStringLiteral("trap '' XFSZ && exec prlimit --fsize=0 \"$1\" --animation-check")
         << QString()
         << QStringList {
-               QStringLiteral("animation picture animation_0.png not saved: ")
-                   + qt_error_string(EFBIG),
-               QStringLiteral("animation picture animation_1.png not saved: ")
-                   + qt_error_string(EFBIG),
-           };
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: ")
+               + qt_error_string(EFBIG)};
+    QTest::newRow("both names held by entries that are no files")
+        << QStringLiteral("fifo and folder") << check << QString()
+        << QStringList {
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: ")
+               + held};
+    QTest::newRow("first name held, and the disk full for the second")
+        << QStringLiteral("fifo, disk full")
+        << QStringLiteral("trap '' XFSZ && exec prlimit --fsize=0 \"$1\" --animation-check")
+        << QString()
+        << QStringList {
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: "
+                              "animation_0.png: ")
+               + held + QStringLiteral("; animation_1.png: ") + qt_error_string(EFBIG)};
     QTest::newRow("sync of the second refused")
         << QStringLiteral("earlier pair") << check << QStringLiteral("animation_1")
         << QStringList {QStringLiteral("animation picture animation_1.png not saved: ")
@@ -311,9 +322,9 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
     QVERIFY(folder.isValid());
     const QString first = folder.filePath(QStringLiteral("animation_0.png"));
     const QString second = folder.filePath(QStringLiteral("animation_1.png"));
-    if (kind == QLatin1String("folder"))
+    if (kind.contains(QLatin1String("folder")))
         QVERIFY(QDir().mkdir(second));
-    if (kind == QLatin1String("fifo"))
+    if (kind.contains(QLatin1String("fifo")))
         QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
     if (kind == QLatin1String("earlier pair"))
         QVERIFY(writeFile(first, "earlier 0") && writeFile(second, "earlier 1"));
@@ -329,14 +340,15 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(stderrLines(process), failures);
-    QCOMPARE(QFileInfo(second).isDir(), kind == QLatin1String("folder"));
-    QCOMPARE(isFifo(first), kind == QLatin1String("fifo"));
+    QCOMPARE(QFileInfo(second).isDir(), kind.contains(QLatin1String("folder")));
+    QCOMPARE(isFifo(first), kind.contains(QLatin1String("fifo")));
     if (kind == QLatin1String("earlier pair")) {
-        const bool firstSaved = failures.size() == 1;
+        const bool firstSaved = !failures.constFirst().contains(QLatin1String("animation_0.png"));
         QCOMPARE(readAll(first) == "earlier 0", !firstSaved);
         QCOMPARE(readAll(second), QByteArray("earlier 1"));
     }
-    QCOMPARE(entriesIn(folder.path()).size(), 2);
+    // The pipe and the folder stay; a full disk leaves the second name free.
+    QCOMPARE(entriesIn(folder.path()).size(), kind == QLatin1String("fifo, disk full") ? 1 : 2);
 }
 
 void TestRunModes::animationCheckWinsOverSnapshot()
