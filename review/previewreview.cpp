@@ -231,12 +231,11 @@ void KavrinPreviewReview::captureFrame()
     const QByteArray png = encodePicture(frame);
     QString error;
     if (!saveWhole(png, frameName, &error)) {
-        // A folder that was never made fails every frame; it is what to name.
+        const QString folderGone = folderGoneLine(error);
         endRun(3,
-            QFileInfo(m_outputDir).isDir()
-                ? QStringLiteral("review frame %1 not saved: %2").arg(frameName, error)
-                : QStringLiteral("review folder %1 not made: %2")
-                      .arg(m_outputDir, m_folderError.isEmpty() ? error : m_folderError));
+            !folderGone.isEmpty()
+                ? folderGone
+                : QStringLiteral("review frame %1 not saved: %2").arg(frameName, error));
         return;
     }
 
@@ -270,7 +269,11 @@ void KavrinPreviewReview::finishReport()
     const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
     QString error;
     if (!saveWhole(json, reportName, &error)) {
-        endRun(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
+        const QString folderGone = folderGoneLine(error);
+        endRun(4,
+            !folderGone.isEmpty()
+                ? folderGone
+                : QStringLiteral("review report %1 not written: %2").arg(reportName, error));
         return;
     }
     endRun(0);
@@ -290,6 +293,18 @@ void KavrinPreviewReview::endWithWindowClosed()
             QStringLiteral("review report %1 not written: %2")
                 .arg(folder + QStringLiteral("/runtime.json"), closed));
     }
+}
+
+QString KavrinPreviewReview::folderGoneLine(const QString &error) const
+{
+    // Without its folder every file fails; the folder is what to name. One
+    // that was never made says so with its own reason; one that stood when
+    // the review began was taken away under it, frames and all.
+    if (QFileInfo(m_outputDir).isDir())
+        return QString();
+    if (!m_folderError.isEmpty())
+        return QStringLiteral("review folder %1 not made: %2").arg(m_outputDir, m_folderError);
+    return QStringLiteral("review folder %1 removed during the review: %2").arg(m_outputDir, error);
 }
 
 QByteArray KavrinPreviewReview::maskedDigest(const QImage &frame, const QRegion &mask)

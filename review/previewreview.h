@@ -34,6 +34,9 @@ private:
     // A closed window ends a review that has not saved everything yet with
     // 3 (frames missing) or 4 (the report missing), never with 0.
     void endWithWindowClosed();
+    // The failure line when a file failed because the output folder is not
+    // there, given the save's own reason; empty while the folder stands.
+    QString folderGoneLine(const QString &error) const;
 
     // SHA-256 over the frame's pixels with everything inside `mask` cleared.
     static QByteArray maskedDigest(const QImage &frame, const QRegion &mask);

@@ -8,6 +8,7 @@
 #include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "strayfiles.h"
+#include "syncfailure.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -128,6 +129,8 @@ private slots:
     void capturesMeasureOnlyTheBackground();
     void unchangingWindowGivesOneDigestAndNoAnimation();
     void frameRefusedItsLastBytesEndsTheRunWith3AndLeavesNothing();
+    void folderTakenAwayDuringTheReviewIsNamedSo_data();
+    void folderTakenAwayDuringTheReviewIsNamedSo();
 
     void reviewFreezesOnlyTheDemoProgressAfter900Ms();
     void lastCaptureReportsTheWindowIcon_data();
@@ -751,6 +754,71 @@ void TestPreviewReview::frameRefusedItsLastBytesEndsTheRunWith3AndLeavesNothing(
         QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).size(), 4);
     for (int number = 0; number < 3; ++number)
         QCOMPARE(readAll(framePath(folder, number)), written);
+}
+
+void TestPreviewReview::folderTakenAwayDuringTheReviewIsNamedSo_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("byAFile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("reason");
+
+    QTest::newRow("removed after 17 frames") << QStringLiteral("frame") << false << 3 << ENOENT;
+    QTest::newRow("replaced by a file after 17 frames")
+        << QStringLiteral("frame") << true << 3 << ENOTDIR;
+    QTest::newRow("removed while the report is written")
+        << QStringLiteral("report") << false << 4 << ENOENT;
+}
+
+void TestPreviewReview::folderTakenAwayDuringTheReviewIsNamedSo()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, byAFile);
+    QFETCH(int, exitCode);
+    QFETCH(int, reason);
+
+    static QString folder;
+    static bool replaceByAFile = false;
+    folder = m_output->path();
+    replaceByAFile = byAFile;
+    const auto takeAway = [] {
+        QDir(folder).removeRecursively();
+        if (replaceByAFile)
+            writeFile(folder, "not a folder");
+    };
+    QWidget window;
+    window.resize(80, 60);
+    KavrinPreviewReview review(&window);
+    if (when == QLatin1String("frame")) {
+        for (int i = 0; i < 17; ++i)
+            review.captureFrame();
+        QCOMPARE(entriesIn(folder).size(), 18);
+        takeAway();
+    } else {
+        // The folder goes the moment the report's bytes are written.
+        review.m_frameCount = 23;
+        setSyncHook([](const char *path) {
+            if (QByteArray(path).contains("runtime.json"))
+                QDir(folder).removeRecursively();
+        });
+    }
+
+    int code = 0;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        code = captureInEventLoop(review, 1);
+        said = capture.bytes();
+    }
+    setSyncHook(nullptr);
+    const bool wasAFile = QFileInfo(folder).isFile();
+    QFile::remove(folder);
+
+    QCOMPARE(code, exitCode);
+    QCOMPARE(QString::fromLocal8Bit(said),
+        QStringLiteral("review folder %1 removed during the review: %2\n")
+            .arg(folder, qt_error_string(reason)));
+    QCOMPARE(wasAFile, byAFile);
 }
 
 void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
