@@ -455,26 +455,47 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
 void TestRunModes::runModeThatSucceedsSaysNothingOnStderr_data()
 {
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("runtimeFolder");
     QTest::addColumn<QStringList>("written");
 
-    QTest::newRow("snapshot") << QStringLiteral("--snapshot")
-                              << QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")};
+    const QStringList snapshot {QStringLiteral("NORVELLE_demo_ver_1.png")};
+    QTest::newRow("snapshot") << QStringLiteral("--snapshot") << QString() << snapshot;
     QTest::newRow("animation check")
-        << QStringLiteral("--animation-check")
+        << QStringLiteral("--animation-check") << QString()
         << QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")};
-    QTest::newRow("review") << QStringLiteral("--kavrin-review")
+    QTest::newRow("review") << QStringLiteral("--kavrin-review") << QString()
                             << QStringList {QStringLiteral("kavrin-review")};
+    // Qt then picks a runtime folder of its own, as when the variable is unset.
+    QTest::newRow("snapshot with another user's runtime folder, as su leaves it")
+        << QStringLiteral("--snapshot") << QStringLiteral("another user's") << snapshot;
+    QTest::newRow("snapshot with a runtime folder open to others")
+        << QStringLiteral("--snapshot") << QStringLiteral("open to others") << snapshot;
 }
 
 void TestRunModes::runModeThatSucceedsSaysNothingOnStderr()
 {
     QFETCH(QString, mode);
+    QFETCH(QString, runtimeFolder);
     QFETCH(QStringList, written);
 
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QTemporaryDir runtime;
+    QVERIFY(folder.isValid() && runtime.isValid());
     QProcessEnvironment environment = offscreenEnvironment();
     environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
+    // The folder Qt falls back to is made anew, under a temporary folder of
+    // the test's own, whatever an earlier run left in /tmp.
+    environment.insert(QStringLiteral("TMPDIR"), runtime.path());
+    const QString named = runtime.filePath(QStringLiteral("named"));
+    if (!runtimeFolder.isEmpty()) {
+        QVERIFY(QDir().mkdir(named));
+        const QByteArray path = QFile::encodeName(named);
+        if (runtimeFolder == QLatin1String("another user's"))
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        else
+            QCOMPARE(::chmod(path.constData(), 0755), 0);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), named);
+    }
     QProcess process;
     startIn(process, folder.path(), launcher, {mode}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));
