@@ -3,6 +3,7 @@
 #include "app/startup.h"
 #include "launcher/demowindow.h"
 #include "output/pendingfiles.h"
+#include "output/runend.h"
 #include "output/standardstreams.h"
 #include "ui_updater.h"
 
@@ -27,5 +28,7 @@ int main(int argc, char *argv[])
         return runAnimationCheck(&window);
     if (QCoreApplication::arguments().contains(QStringLiteral("--snapshot")))
         return runSnapshot(&window);
-    return QApplication::exec();
+    // The review's end, when it ended the run, is the code, whatever asked
+    // the loop to leave after it.
+    return runExitCode(QApplication::exec());
 }

@@ -1,8 +1,12 @@
 #include "app/messages.h"
 
+#include <QFile>
+#include <QRegularExpression>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
+
+#include <unistd.h>
 
 namespace {
 
@@ -20,9 +24,7 @@ bool isKnownStyleSheetWarning(const QString &message)
 }
 
 // The platform integration asks for the runtime folder at every start; the
-// folder Qt then picks is named in the note and differs by user. Its other
-// notes on that folder (wrong owner or permissions, not made) are real
-// problems and pass.
+// folder Qt then picks is named in the note and differs by user.
 bool isRuntimeFolderNote(const QString &message)
 {
     static const QString start
@@ -31,10 +33,37 @@ bool isRuntimeFolderNote(const QString &message)
         && message.size() > start.size() && !message.contains(QLatin1Char('\n'));
 }
 
+// Qt's notes on the folder XDG_RUNTIME_DIR names when it is another user's,
+// as `su` leaves it, or open to others; Qt then uses a folder of its own, as
+// when the variable is unset. Its notes on any other folder, its own among
+// them, are real problems and pass.
+bool isRefusedRuntimeFolderNote(const QString &message)
+{
+    const QString folder = QFile::decodeName(qgetenv("XDG_RUNTIME_DIR"));
+    if (folder.isEmpty())
+        return false;
+    const QString notOurs = QStringLiteral("QStandardPaths: runtime directory '%1' is not owned by "
+                                           "UID %2, but a directory permissions ")
+                                .arg(folder, QString::number(::geteuid()));
+    const QString openToOthers
+        = QStringLiteral("QStandardPaths: wrong permissions on runtime directory %1, ").arg(folder);
+    static const QRegularExpression ownerRest(QRegularExpression::anchoredPattern(
+        QStringLiteral("0[0-7]+ owned by UID [0-9]+ GID [0-9]+")));
+    static const QRegularExpression permissionsRest(
+        QRegularExpression::anchoredPattern(QStringLiteral("0[0-7]+ instead of 0700")));
+    if (message.startsWith(notOurs))
+        return ownerRest.match(message.mid(notOurs.size())).hasMatch();
+    if (message.startsWith(openToOthers))
+        return permissionsRest.match(message.mid(openToOthers.size())).hasMatch();
+    return false;
+}
+
 void passOnUnknownMessages(
     QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    if (type == QtWarningMsg && (isKnownStyleSheetWarning(message) || isRuntimeFolderNote(message)))
+    if (type == QtWarningMsg
+        && (isKnownStyleSheetWarning(message) || isRuntimeFolderNote(message)
+            || isRefusedRuntimeFolderNote(message)))
         return;
     previousHandler(type, context, message);
 }

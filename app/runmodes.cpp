@@ -3,6 +3,7 @@
 #include "output/closeguard.h"
 #include "output/failureline.h"
 #include "output/picturefile.h"
+#include "output/runend.h"
 
 #include <QApplication>
 #include <QImage>
@@ -19,20 +20,33 @@ QString snapshotPattern()
     return QStringLiteral("NORVELLE_demo_ver_%1.png");
 }
 
-bool saveAnimationPicture(const QImage &picture, const QString &fileName)
+QString picturesNotSaved(const QString &reason)
 {
-    QString error;
-    if (savePicture(picture, fileName, &error))
-        return true;
-    reportFailure(QStringLiteral("animation picture %1 not saved: %2").arg(fileName, error));
-    return false;
+    return QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
+        .arg(reason);
 }
 
-void reportPicturesNotSaved(const QString &reason)
+// Saves both pictures, each tried whatever became of the other. The failure
+// line when either was not saved, naming both in one line when both were
+// not; empty when both were.
+QString saveAnimationPictures(const QImage &first, const QImage &second)
 {
-    reportFailure(
-        QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: %1")
-            .arg(reason));
+    const QString firstName = QStringLiteral("animation_0.png");
+    const QString secondName = QStringLiteral("animation_1.png");
+    QString firstError;
+    QString secondError;
+    const bool firstSaved = savePicture(first, firstName, &firstError);
+    const bool secondSaved = savePicture(second, secondName, &secondError);
+    if (firstSaved && secondSaved)
+        return QString();
+    if (firstSaved || secondSaved) {
+        return QStringLiteral("animation picture %1 not saved: %2")
+            .arg(firstSaved ? secondName : firstName, firstSaved ? secondError : firstError);
+    }
+    if (firstError == secondError)
+        return picturesNotSaved(firstError);
+    return picturesNotSaved(
+        QStringLiteral("%1: %2; %3: %4").arg(firstName, firstError, secondName, secondError));
 }
 
 } // namespace
@@ -61,36 +75,26 @@ int runAnimationCheck(QWidget *window)
     // The delayed check and the close guard end with this call, so that a
     // check cut short leaves nothing behind to fire later.
     QObject context;
-    // Set once the check has run or the window was closed: either ends it.
-    bool ended = false;
     const QImage first = frame->grab().toImage();
-    const auto verifyAnimation = [frame, first, &ended] {
-        if (ended)
+    const auto verifyAnimation = [frame, first] {
+        // Another part of the run (the review, a closed window) may have
+        // ended it first, in this same pass of the event loop.
+        if (runHasEnded())
             return;
-        ended = true;
         const QImage second = frame->grab().toImage();
-        // Each picture is tried and each failure told; either one fails the check.
-        const bool firstSaved = saveAnimationPicture(first, QStringLiteral("animation_0.png"));
-        const bool secondSaved = saveAnimationPicture(second, QStringLiteral("animation_1.png"));
-        if (!firstSaved || !secondSaved)
-            QCoreApplication::exit(1);
+        const QString failure = saveAnimationPictures(first, second);
+        if (!failure.isEmpty())
+            endRun(1, failure);
         else
-            QCoreApplication::exit(first == second ? 3 : 0);
+            endRun(first == second ? 3 : 0);
     };
     QTimer::singleShot(animationCheckDelayMs, &context, verifyAnimation);
-    guardAgainstClose(window, &context, [&ended] {
-        if (ended)
-            return;
-        ended = true;
-        reportPicturesNotSaved(QStringLiteral("the window was closed first"));
-        QCoreApplication::exit(1);
-    });
+    guardAgainstClose(window, &context,
+        [] { endRun(1, picturesNotSaved(QStringLiteral("the window was closed first"))); });
     const int code = QApplication::exec();
-    // Ended before its pictures were saved with a code of its own: by the
-    // user, or by another part of the run that failed first and said so.
-    if (ended || code != 0)
-        return code;
-    // An end that claimed success before the check is none.
-    reportPicturesNotSaved(QStringLiteral("the run ended first"));
-    return 1;
+    // The loop left without any part of the run ending it (a quit of Qt's
+    // own): the pictures were never saved.
+    if (!runHasEnded())
+        endRun(1, picturesNotSaved(QStringLiteral("the run ended first")));
+    return runExitCode(code);
 }

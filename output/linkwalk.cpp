@@ -1,6 +1,7 @@
 #include "output/linkwalk.h"
 
-#include <QFile>
+#include "output/failureline.h"
+
 #include <QList>
 #include <QString>
 
@@ -88,7 +89,7 @@ public:
             if (m_errorString) {
                 *m_errorString = QStringLiteral("the link %1 is not followed: it was planted by "
                                                 "another user in a shared folder")
-                                     .arg(QFile::decodeName(joined(m_shown, name)));
+                                     .arg(fileNameForFailureLine(joined(m_shown, name)));
             }
             return fail();
         }

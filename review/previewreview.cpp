@@ -4,10 +4,10 @@
 #include "output/failureline.h"
 #include "output/folderpath.h"
 #include "output/picturefile.h"
+#include "output/runend.h"
 #include "review/mojibake.h"
 
 #include <QAbstractButton>
-#include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
@@ -64,7 +64,7 @@ QString outputFolder()
 // are no text, for a failure line.
 QString shownOutputFolder(const QString &outputDir)
 {
-    return outputDir.isNull() ? QString::fromLocal8Bit(qgetenv("KAVRIN_REVIEW_OUTPUT")) : outputDir;
+    return outputDir.isNull() ? fileNameForFailureLine(qgetenv("KAVRIN_REVIEW_OUTPUT")) : outputDir;
 }
 
 QString frameFileName(const QString &folder, int frame)
@@ -213,8 +213,13 @@ void KavrinPreviewReview::checkTextRendering(const QString &text, const QFont &f
 
 void KavrinPreviewReview::captureFrame()
 {
+    // A capture due in the pass that ended the run, or later, writes nothing.
+    if (runHasEnded()) {
+        m_timer.stop();
+        return;
+    }
     if (m_outputDir.isNull()) {
-        fail(3,
+        endRun(3,
             QStringLiteral(
                 "review folder %1 not used: KAVRIN_REVIEW_OUTPUT is no text in this locale")
                 .arg(shownOutputFolder(m_outputDir)));
@@ -226,12 +231,11 @@ void KavrinPreviewReview::captureFrame()
     const QByteArray png = encodePicture(frame);
     QString error;
     if (!saveWhole(png, frameName, &error)) {
-        // A folder that was never made fails every frame; it is what to name.
-        fail(3,
-            QFileInfo(m_outputDir).isDir()
-                ? QStringLiteral("review frame %1 not saved: %2").arg(frameName, error)
-                : QStringLiteral("review folder %1 not made: %2")
-                      .arg(m_outputDir, m_folderError.isEmpty() ? error : m_folderError));
+        const QString folderGone = folderGoneLine(error);
+        endRun(3,
+            !folderGone.isEmpty()
+                ? folderGone
+                : QStringLiteral("review frame %1 not saved: %2").arg(frameName, error));
         return;
     }
 
@@ -265,36 +269,42 @@ void KavrinPreviewReview::finishReport()
     const QString reportName = m_outputDir + QStringLiteral("/runtime.json");
     QString error;
     if (!saveWhole(json, reportName, &error)) {
-        fail(4, QStringLiteral("review report %1 not written: %2").arg(reportName, error));
+        const QString folderGone = folderGoneLine(error);
+        endRun(4,
+            !folderGone.isEmpty()
+                ? folderGone
+                : QStringLiteral("review report %1 not written: %2").arg(reportName, error));
         return;
     }
-    m_ended = true;
-    QCoreApplication::exit(0);
+    endRun(0);
 }
 
 void KavrinPreviewReview::endWithWindowClosed()
 {
-    // Once the review has asked for its end, that end stands.
-    if (m_ended)
-        return;
+    // A run that has ended already keeps its end; endRun leaves it alone.
     const QString closed = QStringLiteral("the window was closed first");
     const QString folder = shownOutputFolder(m_outputDir);
     if (m_frameCount < framesPerReview) {
-        fail(3,
+        endRun(3,
             QStringLiteral("review frame %1 not saved: %2")
                 .arg(frameFileName(folder, m_frameCount), closed));
     } else {
-        fail(4,
+        endRun(4,
             QStringLiteral("review report %1 not written: %2")
                 .arg(folder + QStringLiteral("/runtime.json"), closed));
     }
 }
 
-void KavrinPreviewReview::fail(int exitCode, const QString &line)
+QString KavrinPreviewReview::folderGoneLine(const QString &error) const
 {
-    m_ended = true;
-    reportFailure(line);
-    QCoreApplication::exit(exitCode);
+    // Without its folder every file fails; the folder is what to name. One
+    // that was never made says so with its own reason; one that stood when
+    // the review began was taken away under it, frames and all.
+    if (!m_folderError.isEmpty())
+        return QStringLiteral("review folder %1 not made: %2").arg(m_outputDir, m_folderError);
+    if (QFileInfo(m_outputDir).isDir())
+        return QString();
+    return QStringLiteral("review folder %1 removed during the review: %2").arg(m_outputDir, error);
 }
 
 QByteArray KavrinPreviewReview::maskedDigest(const QImage &frame, const QRegion &mask)

@@ -34,8 +34,9 @@ private:
     // A closed window ends a review that has not saved everything yet with
     // 3 (frames missing) or 4 (the report missing), never with 0.
     void endWithWindowClosed();
-    // Tells what failed and ends the run with the code.
-    void fail(int exitCode, const QString &line);
+    // The failure line when a file failed because the output folder is not
+    // there, given the save's own reason; empty while the folder stands.
+    QString folderGoneLine(const QString &error) const;
 
     // SHA-256 over the frame's pixels with everything inside `mask` cleared.
     static QByteArray maskedDigest(const QImage &frame, const QRegion &mask);
@@ -49,8 +50,6 @@ private:
     QSet<QByteArray> m_frameHashes;
     QJsonObject m_report;
     int m_frameCount = 0;
-    // The review has asked the event loop to end.
-    bool m_ended = false;
 
     friend class TestPreviewReview;
     friend class BenchReview;

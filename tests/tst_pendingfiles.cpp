@@ -219,8 +219,9 @@ void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason_data()
                                      + tooLarge};
     QTest::newRow("animation check")
         << QStringList {QStringLiteral("--animation-check")} << 1
-        << QStringList {QStringLiteral("animation picture animation_0.png not saved: ") + tooLarge,
-               QStringLiteral("animation picture animation_1.png not saved: ") + tooLarge};
+        << QStringList {
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: ")
+               + tooLarge};
     QTest::newRow("review") << QStringList {QStringLiteral("--kavrin-review")} << 3
                             << QStringList {
                                    QStringLiteral("review frame <folder>/frame-000.png not saved: ")

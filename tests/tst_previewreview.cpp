@@ -1,9 +1,14 @@
+#include "app/runmodes.h"
 #include "app/startup.h"
+#include "currentfolder.h"
+#include "filefixture.h"
 #include "filesizelimit.h"
 #include "launcherfixture.h"
+#include "output/runend.h"
 #include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "strayfiles.h"
+#include "syncfailure.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -41,12 +46,6 @@ QFont fixtureFont()
 QString framePath(const QString &folder, int number)
 {
     return folder + QStringLiteral("/frame-%1.png").arg(number, 3, 10, QLatin1Char('0'));
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 QJsonObject readReport(const QString &folder)
@@ -130,6 +129,8 @@ private slots:
     void capturesMeasureOnlyTheBackground();
     void unchangingWindowGivesOneDigestAndNoAnimation();
     void frameRefusedItsLastBytesEndsTheRunWith3AndLeavesNothing();
+    void folderTakenAwayDuringTheReviewIsNamedSo_data();
+    void folderTakenAwayDuringTheReviewIsNamedSo();
 
     void reviewFreezesOnlyTheDemoProgressAfter900Ms();
     void lastCaptureReportsTheWindowIcon_data();
@@ -138,6 +139,9 @@ private slots:
     void closingTheWindowEndsTheReviewWithItsFailureCode_data();
     void closingTheWindowEndsTheReviewWithItsFailureCode();
     void closingTheWindowAfterTheReviewEndedKeepsItsCode();
+    void runEndsOnceWhateverEndsItFirstInOnePass_data();
+    void runEndsOnceWhateverEndsItFirstInOnePass();
+    void captureAfterTheAnimationCheckEndedWritesNothing();
 
 private:
     static int captureInEventLoop(KavrinPreviewReview &review, int captures);
@@ -166,6 +170,7 @@ void TestPreviewReview::initTestCase()
 
 void TestPreviewReview::init()
 {
+    forgetRunEnd();
     // Every review made here writes into a folder of its own.
     m_output = std::make_unique<QTemporaryDir>();
     QVERIFY(m_output->isValid());
@@ -751,6 +756,71 @@ void TestPreviewReview::frameRefusedItsLastBytesEndsTheRunWith3AndLeavesNothing(
         QCOMPARE(readAll(framePath(folder, number)), written);
 }
 
+void TestPreviewReview::folderTakenAwayDuringTheReviewIsNamedSo_data()
+{
+    QTest::addColumn<QString>("when");
+    QTest::addColumn<bool>("byAFile");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<int>("reason");
+
+    QTest::newRow("removed after 17 frames") << QStringLiteral("frame") << false << 3 << ENOENT;
+    QTest::newRow("replaced by a file after 17 frames")
+        << QStringLiteral("frame") << true << 3 << ENOTDIR;
+    QTest::newRow("removed while the report is written")
+        << QStringLiteral("report") << false << 4 << ENOENT;
+}
+
+void TestPreviewReview::folderTakenAwayDuringTheReviewIsNamedSo()
+{
+    QFETCH(QString, when);
+    QFETCH(bool, byAFile);
+    QFETCH(int, exitCode);
+    QFETCH(int, reason);
+
+    static QString folder;
+    static bool replaceByAFile = false;
+    folder = m_output->path();
+    replaceByAFile = byAFile;
+    const auto takeAway = [] {
+        QDir(folder).removeRecursively();
+        if (replaceByAFile)
+            writeFile(folder, "not a folder");
+    };
+    QWidget window;
+    window.resize(80, 60);
+    KavrinPreviewReview review(&window);
+    if (when == QLatin1String("frame")) {
+        for (int i = 0; i < 17; ++i)
+            review.captureFrame();
+        QCOMPARE(entriesIn(folder).size(), 18);
+        takeAway();
+    } else {
+        // The folder goes the moment the report's bytes are written.
+        review.m_frameCount = 23;
+        setSyncHook([](const char *path) {
+            if (QByteArray(path).contains("runtime.json"))
+                QDir(folder).removeRecursively();
+        });
+    }
+
+    int code = 0;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        code = captureInEventLoop(review, 1);
+        said = capture.bytes();
+    }
+    setSyncHook(nullptr);
+    const bool wasAFile = QFileInfo(folder).isFile();
+    QFile::remove(folder);
+
+    QCOMPARE(code, exitCode);
+    QCOMPARE(QString::fromLocal8Bit(said),
+        QStringLiteral("review folder %1 removed during the review: %2\n")
+            .arg(folder, qt_error_string(reason)));
+    QCOMPARE(wasAFile, byAFile);
+}
+
 void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
 {
     QWidget window;
@@ -900,6 +970,149 @@ void TestPreviewReview::closingTheWindowAfterTheReviewEndedKeepsItsCode()
     QCOMPARE(code, 0);
     QCOMPARE(said, QByteArray());
     QVERIFY(QFileInfo::exists(m_output->path() + QStringLiteral("/runtime.json")));
+}
+
+void TestPreviewReview::runEndsOnceWhateverEndsItFirstInOnePass_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<int>("framesSaved");
+    QTest::addColumn<bool>("withCheck");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QStringList>("files");
+
+    // Each row's steps run one after the other in one pass of the event
+    // loop, as a close and a capture timer due together do. The review's
+    // window is closed before a close reaches the check, which guards it too.
+    const QString close = QStringLiteral("close");
+    const QString capture = QStringLiteral("capture");
+    const QString failingCapture = QStringLiteral("failing capture");
+    const QString closed = QStringLiteral("the window was closed first");
+    const QString frameClosed
+        = QStringLiteral("review frame <folder>/frame-%1.png not saved: ") + closed;
+    const QString frameRefused
+        = QStringLiteral("review frame <folder>/frame-005.png not saved: ") + qt_error_string(EIO);
+    const QString checkClosed
+        = QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: ")
+        + closed;
+
+    QTest::newRow("a close, then a capture")
+        << QStringList {close, capture} << 5 << false << 3
+        << QStringList {frameClosed.arg(QStringLiteral("005"))} << QStringList();
+    QTest::newRow("a close, then the last capture")
+        << QStringList {close, capture} << 23 << false << 3
+        << QStringList {frameClosed.arg(QStringLiteral("023"))} << QStringList();
+    QTest::newRow("a close, then a capture that fails")
+        << QStringList {close, failingCapture} << 5 << false << 3
+        << QStringList {frameClosed.arg(QStringLiteral("005"))} << QStringList();
+    QTest::newRow("a capture that fails, then a close")
+        << QStringList {failingCapture, close} << 5 << false << 3 << QStringList {frameRefused}
+        << QStringList();
+    QTest::newRow("the last capture, then a close")
+        << QStringList {capture, close} << 23 << false << 0 << QStringList()
+        << QStringList {QStringLiteral("frame-023.png"), QStringLiteral("runtime.json")};
+    QTest::newRow("the last capture with its report refused, then a close")
+        << QStringList {QStringLiteral("capture with the report refused"), close} << 23 << false
+        << 4
+        << QStringList {QStringLiteral("review report <folder>/runtime.json not written: ")
+               + qt_error_string(EIO)}
+        << QStringList {QStringLiteral("frame-023.png")};
+    QTest::newRow("beside the check: a close, then a capture") << QStringList {close,
+        capture} << 5 << true << 1 << QStringList {checkClosed} << QStringList();
+    QTest::newRow("beside the check: a close, then the last capture") << QStringList {close,
+        capture} << 23 << true << 1 << QStringList {checkClosed} << QStringList();
+    QTest::newRow("beside the check: a capture that fails, then a close")
+        << QStringList {failingCapture, close} << 5 << true << 3 << QStringList {frameRefused}
+        << QStringList();
+}
+
+void TestPreviewReview::runEndsOnceWhateverEndsItFirstInOnePass()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(int, framesSaved);
+    QFETCH(bool, withCheck);
+    QFETCH(int, exitCode);
+    QFETCH(QStringList, lines);
+    QFETCH(QStringList, files);
+
+    // The check's pictures, were they saved, would go to the current folder.
+    QTemporaryDir current;
+    const CurrentFolder inside(current.path());
+    QVERIFY(inside.isEntered());
+    QWidget window;
+    window.resize(80, 60);
+    auto *background = new QWidget(&window);
+    background->setObjectName(QStringLiteral("dwynAnimatedFrame"));
+    background->resize(40, 30);
+    window.show();
+    KavrinPreviewReview review(&window);
+    review.m_frameCount = framesSaved;
+
+    QObject context;
+    QTimer::singleShot(0, &context, [&] {
+        for (const QString &step : qAsConst(steps)) {
+            if (step == QLatin1String("close")) {
+                window.close();
+                continue;
+            }
+            // The disk refuses the sync of the frame, or of the report.
+            const QByteArray refused = step == QLatin1String("failing capture") ? "frame-"
+                : step == QLatin1String("capture with the report refused")      ? "runtime.json"
+                                                                                : "";
+            if (!refused.isEmpty())
+                qputenv("NORVELLE_FAIL_SYNC", refused);
+            review.captureFrame();
+            qunsetenv("NORVELLE_FAIL_SYNC");
+        }
+    });
+    QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
+    int code = -1;
+    QByteArray said;
+    {
+        const StderrCapture capture;
+        code = withCheck ? runAnimationCheck(&window) : QCoreApplication::exec();
+        said = capture.bytes();
+    }
+
+    QCOMPARE(code, exitCode);
+    QStringList expected;
+    for (const QString &line : qAsConst(lines))
+        expected.append(QString(line).replace(QStringLiteral("<folder>"), m_output->path()));
+    QCOMPARE(QString::fromLocal8Bit(said).split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
+    QCOMPARE(entriesIn(m_output->path()), files);
+    QCOMPARE(entriesIn(current.path()), QStringList());
+}
+
+void TestPreviewReview::captureAfterTheAnimationCheckEndedWritesNothing()
+{
+    // A capture of the review due once the check has ended the run, the last
+    // one at that, saves nothing and says nothing.
+    QTemporaryDir current;
+    const CurrentFolder inside(current.path());
+    QVERIFY(inside.isEntered());
+    QWidget window;
+    window.resize(80, 60);
+    auto *background = new QWidget(&window);
+    background->setObjectName(QStringLiteral("dwynAnimatedFrame"));
+    background->resize(40, 30);
+
+    QByteArray said;
+    int code = -1;
+    {
+        const StderrCapture capture;
+        code = runAnimationCheck(&window);
+        KavrinPreviewReview review(&window);
+        review.m_frameCount = 23;
+        review.captureFrame();
+        said = capture.bytes();
+    }
+
+    // The check's own verdict, whichever it was.
+    QVERIFY2(code == 0 || code == 3, qPrintable(QString::number(code)));
+    QCOMPARE(said, QByteArray());
+    QCOMPARE(entriesIn(current.path()),
+        (QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")}));
+    QCOMPARE(entriesIn(m_output->path()), QStringList());
 }
 
 // Runs the captures inside an event loop, since the capture that ends the

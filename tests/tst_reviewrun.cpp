@@ -140,6 +140,7 @@ private slots:
     void failureLineIsOneLineWhateverQtsLoggingIsToldToDo();
     void defaultFolderIsInTheCurrentFolderWhateverItsPath_data();
     void defaultFolderIsInTheCurrentFolderWhateverItsPath();
+    void outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3_data();
     void outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3();
     void refusedSyncEndsTheRunWithItsCodeAndSaysWhy_data();
     void refusedSyncEndsTheRunWithItsCodeAndSaysWhy();
@@ -399,23 +400,37 @@ void TestReviewRun::defaultFolderIsInTheCurrentFolderWhateverItsPath()
         exitCode == 0 ? reviewFiles() : QStringList());
 }
 
+void TestReviewRun::outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("shown");
+
+    // Decoded, the name would be another folder, with a replacement
+    // character that could stand for any bytes; the line shows the bytes.
+    QTest::newRow("Latin-1 e acute") << QStringLiteral("caf$'\\xe9'") << QStringLiteral("caf\\xe9");
+    QTest::newRow("two bytes no text starts with")
+        << QStringLiteral("bad$'\\xff\\xfe'name") << QStringLiteral("bad\\xff\\xfename");
+}
+
 void TestReviewRun::outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3()
 {
-    // Decoded, the name would be another folder: "caf" and a replacement character.
+    QFETCH(QString, name);
+    QFETCH(QString, shown);
+
     QTemporaryDir work;
     QProcess process;
     startReviewScript(process,
-        QStringLiteral(
-            "export KAVRIN_REVIEW_OUTPUT=\"$2/caf\"$'\\xe9'; exec \"$1\" --kavrin-review"),
+        QStringLiteral("export KAVRIN_REVIEW_OUTPUT=\"$2/\"%1; exec \"$1\" --kavrin-review")
+            .arg(name),
         work.path(), reviewEnvironment());
 
     QCOMPARE(finishLauncher(process), 3);
 
     QCOMPARE(entriesIn(work.path()), QStringList());
     QCOMPARE(stderrLines(process),
-        QStringList {QStringLiteral("review folder %1/caf\uFFFD not used: KAVRIN_REVIEW_OUTPUT is "
-                                    "no text in this locale")
-                         .arg(work.path())});
+        QStringList {QStringLiteral("review folder %1/%2 not used: KAVRIN_REVIEW_OUTPUT is no text "
+                                    "in this locale")
+                         .arg(work.path(), shown)});
 }
 
 void TestReviewRun::refusedSyncEndsTheRunWithItsCodeAndSaysWhy_data()

@@ -4,6 +4,7 @@
 #include "launcher/demowindow.h"
 #include "launcherfixture.h"
 #include "launcherprocess.h"
+#include "output/runend.h"
 #include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "strayfiles.h"
@@ -89,6 +90,7 @@ private slots:
     void cleanup();
     void cleanupTestCase();
     void initTestCase();
+    void init();
 
     void snapshotIsTheFirstNumberAndTheWholeWindow();
     void snapshotTakesTheFirstFreeNumberAndLeavesEveryEntryAlone();
@@ -148,6 +150,12 @@ void TestRunModes::initTestCase()
     m_settleTime = qMax(m_settleTime, int(2 * clock.elapsed()));
     m_snapshotSize = QFileInfo(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png"))).size();
     QVERIFY(m_snapshotSize > 2 * refusedTailBytes);
+}
+
+void TestRunModes::init()
+{
+    // Each test plays a run of its own.
+    forgetRunEnd();
 }
 
 void TestRunModes::snapshotIsTheFirstNumberAndTheWholeWindow()
@@ -278,17 +286,28 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy_da
         << QStringLiteral("fifo") << check << QString()
         << QStringList {QStringLiteral("animation picture animation_0.png not saved: ") + held};
     // A file may be made but not a byte written: a full disk, and the
-    // earlier pair stays as it was.
+    // earlier pair stays as it was. Both failed: one line names both, and
+    // each one's reason where they differ.
     QTest::newRow("disk full over an earlier pair")
         << QStringLiteral("earlier pair")
         << QStringLiteral("trap '' XFSZ && exec prlimit --fsize=0 \"$1\" --animation-check")
         << QString()
         << QStringList {
-               QStringLiteral("animation picture animation_0.png not saved: ")
-                   + qt_error_string(EFBIG),
-               QStringLiteral("animation picture animation_1.png not saved: ")
-                   + qt_error_string(EFBIG),
-           };
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: ")
+               + qt_error_string(EFBIG)};
+    QTest::newRow("both names held by entries that are no files")
+        << QStringLiteral("fifo and folder") << check << QString()
+        << QStringList {
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: ")
+               + held};
+    QTest::newRow("first name held, and the disk full for the second")
+        << QStringLiteral("fifo, disk full")
+        << QStringLiteral("trap '' XFSZ && exec prlimit --fsize=0 \"$1\" --animation-check")
+        << QString()
+        << QStringList {
+               QStringLiteral("animation pictures animation_0.png and animation_1.png not saved: "
+                              "animation_0.png: ")
+               + held + QStringLiteral("; animation_1.png: ") + qt_error_string(EFBIG)};
     QTest::newRow("sync of the second refused")
         << QStringLiteral("earlier pair") << check << QStringLiteral("animation_1.png")
         << QStringList {QStringLiteral("animation picture animation_1.png not saved: ")
@@ -306,9 +325,9 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
     QVERIFY(folder.isValid());
     const QString first = folder.filePath(QStringLiteral("animation_0.png"));
     const QString second = folder.filePath(QStringLiteral("animation_1.png"));
-    if (kind == QLatin1String("folder"))
+    if (kind.contains(QLatin1String("folder")))
         QVERIFY(QDir().mkdir(second));
-    if (kind == QLatin1String("fifo"))
+    if (kind.contains(QLatin1String("fifo")))
         QCOMPARE(::mkfifo(QFile::encodeName(first).constData(), 0600), 0);
     if (kind == QLatin1String("earlier pair"))
         QVERIFY(writeFile(first, "earlier 0") && writeFile(second, "earlier 1"));
@@ -324,14 +343,15 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
     QCOMPARE(stderrLines(process), failures);
-    QCOMPARE(QFileInfo(second).isDir(), kind == QLatin1String("folder"));
-    QCOMPARE(isFifo(first), kind == QLatin1String("fifo"));
+    QCOMPARE(QFileInfo(second).isDir(), kind.contains(QLatin1String("folder")));
+    QCOMPARE(isFifo(first), kind.contains(QLatin1String("fifo")));
     if (kind == QLatin1String("earlier pair")) {
-        const bool firstSaved = failures.size() == 1;
+        const bool firstSaved = !failures.constFirst().contains(QLatin1String("animation_0.png"));
         QCOMPARE(readAll(first) == "earlier 0", !firstSaved);
         QCOMPARE(readAll(second), QByteArray("earlier 1"));
     }
-    QCOMPARE(entriesIn(folder.path()).size(), 2);
+    // The pipe and the folder stay; a full disk leaves the second name free.
+    QCOMPARE(entriesIn(folder.path()).size(), kind == QLatin1String("fifo, disk full") ? 1 : 2);
 }
 
 void TestRunModes::animationCheckWinsOverSnapshot()
@@ -554,26 +574,47 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
 void TestRunModes::runModeThatSucceedsSaysNothingOnStderr_data()
 {
     QTest::addColumn<QString>("mode");
+    QTest::addColumn<QString>("runtimeFolder");
     QTest::addColumn<QStringList>("written");
 
-    QTest::newRow("snapshot") << QStringLiteral("--snapshot")
-                              << QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")};
+    const QStringList snapshot {QStringLiteral("NORVELLE_demo_ver_1.png")};
+    QTest::newRow("snapshot") << QStringLiteral("--snapshot") << QString() << snapshot;
     QTest::newRow("animation check")
-        << QStringLiteral("--animation-check")
+        << QStringLiteral("--animation-check") << QString()
         << QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")};
-    QTest::newRow("review") << QStringLiteral("--kavrin-review")
+    QTest::newRow("review") << QStringLiteral("--kavrin-review") << QString()
                             << QStringList {QStringLiteral("kavrin-review")};
+    // Qt then picks a runtime folder of its own, as when the variable is unset.
+    QTest::newRow("snapshot with another user's runtime folder, as su leaves it")
+        << QStringLiteral("--snapshot") << QStringLiteral("another user's") << snapshot;
+    QTest::newRow("snapshot with a runtime folder open to others")
+        << QStringLiteral("--snapshot") << QStringLiteral("open to others") << snapshot;
 }
 
 void TestRunModes::runModeThatSucceedsSaysNothingOnStderr()
 {
     QFETCH(QString, mode);
+    QFETCH(QString, runtimeFolder);
     QFETCH(QStringList, written);
 
     QTemporaryDir folder;
-    QVERIFY(folder.isValid());
+    QTemporaryDir runtime;
+    QVERIFY(folder.isValid() && runtime.isValid());
     QProcessEnvironment environment = offscreenEnvironment();
     environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
+    // The folder Qt falls back to is made anew, under a temporary folder of
+    // the test's own, whatever an earlier run left in /tmp.
+    environment.insert(QStringLiteral("TMPDIR"), runtime.path());
+    const QString named = runtime.filePath(QStringLiteral("named"));
+    if (!runtimeFolder.isEmpty()) {
+        QVERIFY(QDir().mkdir(named));
+        const QByteArray path = QFile::encodeName(named);
+        if (runtimeFolder == QLatin1String("another user's"))
+            QCOMPARE(::chown(path.constData(), 65534, 65534), 0);
+        else
+            QCOMPARE(::chmod(path.constData(), 0755), 0);
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), named);
+    }
     QProcess process;
     startIn(process, folder.path(), launcher, {mode}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));

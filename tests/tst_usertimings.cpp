@@ -2,6 +2,7 @@
 #include "launcherfixture.h"
 
 #include "app/runmodes.h"
+#include "output/runend.h"
 #include "review/previewreview.h"
 
 #include <QAbstractEventDispatcher>
@@ -214,6 +215,8 @@ void TestUserTimings::initTestCase()
 void TestUserTimings::cleanup()
 {
     QToolTip::hideText();
+    // The animation check and the review each end a run of their own.
+    forgetRunEnd();
 }
 
 void TestUserTimings::everyToastClosesTwoAndAHalfSecondsAfterItShows_data()
