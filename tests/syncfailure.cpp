@@ -20,7 +20,8 @@
 //   replacing, or hard-link.
 // - NORVELLE_OPEN_TAKEN: an exclusive create of a path containing the value
 //   finds the file just made by someone else, and fails with EEXIST.
-// A test linking the shim may also set a function that runs before each sync.
+// A test linking the shim may also set a function that runs before each
+// sync and may refuse it.
 #include "syncfailure.h"
 
 #include <cerrno>
@@ -35,7 +36,7 @@
 
 namespace {
 
-void (*syncHook)(const char *path) = nullptr;
+int (*syncHook)(const char *path) = nullptr;
 int madeByOthers = 0;
 
 template <typename Function> Function next(const char *name)
@@ -92,8 +93,12 @@ void makeMarker()
 int syncUnlessRefused(int fd, int (*sync)(int))
 {
     const std::string path = pathOf(fd);
-    if (syncHook && !path.empty())
-        syncHook(path.c_str());
+    if (syncHook && !path.empty()) {
+        if (const int error = syncHook(path.c_str())) {
+            errno = error;
+            return -1;
+        }
+    }
     if (picks(path, "NORVELLE_HOLD_SYNC")) {
         makeMarker();
         for (;;)
@@ -149,7 +154,7 @@ mode_t modeArgument(int flags, va_list arguments)
 
 } // namespace
 
-extern "C" void setSyncHook(void (*hook)(const char *path))
+extern "C" void setSyncHook(int (*hook)(const char *path))
 {
     syncHook = hook;
 }

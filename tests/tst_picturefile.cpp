@@ -605,7 +605,10 @@ void TestPictureFile::temporaryNameIsHiddenWithAFixedWidthEnding()
     QVERIFY(folder.isValid());
     static QStringList synced;
     synced.clear();
-    setSyncHook([](const char *path) { synced.append(QFile::decodeName(path)); });
+    setSyncHook([](const char *path) {
+        synced.append(QFile::decodeName(path));
+        return 0;
+    });
     // The ending is random: it must be as wide on every run.
     constexpr int saves = 20;
     for (int i = 0; i < saves; ++i) {
@@ -777,6 +780,7 @@ void TestPictureFile::nameTakenAfterTheWriteMovesTheFileOnToTheNextNumber()
     setSyncHook([](const char *path) {
         writtenBeforeTheClaim = readAll(QFile::decodeName(path));
         writeFile(takenName, earlierContent);
+        return 0;
     });
 
     const QString name = saveUnderFreeName(newContent, folder.path(), numberedPattern);

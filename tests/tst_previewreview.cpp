@@ -43,6 +43,13 @@ QFont fixtureFont()
     return font;
 }
 
+// Whether the file being synced under a temporary name is the report: the
+// only file of the review that is text, a JSON object.
+bool isReport(const char *path)
+{
+    return readAll(QFile::decodeName(path)).startsWith('{');
+}
+
 QString framePath(const QString &folder, int number)
 {
     return folder + QStringLiteral("/frame-%1.png").arg(number, 3, 10, QLatin1Char('0'));
@@ -798,8 +805,9 @@ void TestPreviewReview::folderTakenAwayDuringTheReviewIsNamedSo()
         // The folder goes the moment the report's bytes are written.
         review.m_frameCount = 23;
         setSyncHook([](const char *path) {
-            if (QByteArray(path).contains("runtime.json"))
+            if (isReport(path))
                 QDir(folder).removeRecursively();
+            return 0;
         });
     }
 
@@ -1056,13 +1064,12 @@ void TestPreviewReview::runEndsOnceWhateverEndsItFirstInOnePass()
                 continue;
             }
             // The disk refuses the sync of the frame, or of the report.
-            const QByteArray refused = step == QLatin1String("failing capture") ? "frame-"
-                : step == QLatin1String("capture with the report refused")      ? "runtime.json"
-                                                                                : "";
-            if (!refused.isEmpty())
-                qputenv("NORVELLE_FAIL_SYNC", refused);
+            if (step == QLatin1String("failing capture"))
+                setSyncHook([](const char *) { return EIO; });
+            if (step == QLatin1String("capture with the report refused"))
+                setSyncHook([](const char *path) { return isReport(path) ? EIO : 0; });
             review.captureFrame();
-            qunsetenv("NORVELLE_FAIL_SYNC");
+            setSyncHook(nullptr);
         }
     });
     QTimer::singleShot(10000, &context, [] { QCoreApplication::exit(-1); });
