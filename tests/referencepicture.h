@@ -27,10 +27,8 @@
 // NORVELLE_REMAKE_REFERENCES=1 makes the comparisons write the references
 // instead, and skip; see tools/README.md.
 //
-// Text is drawn only with the program's own fonts and Debian's
-// fonts-dejavu-core, set up by tests/testdata/referencepictures/fonts.conf:
-// call useReferenceFonts() before the application object exists (a test
-// class's static initMain()).
+// Text is drawn only with the suite's fonts (suitefonts.h): a unit that
+// compares pictures with text checks first that they are in use.
 
 constexpr int pictureChannelTolerance = 2;
 constexpr double pictureStrayShare = 0.001;
@@ -177,15 +175,6 @@ inline PictureVerdict compare(const QImage &actualImage, const QString &unit, co
 }
 
 } // namespace referencepicture
-
-// A machine's other fonts, and its user's font settings, would change how
-// every text looks.
-inline void useReferenceFonts()
-{
-    qputenv("FONTCONFIG_FILE",
-        QFile::encodeName(
-            referencepicture::testDataFolder() + QStringLiteral("/referencepictures/fonts.conf")));
-}
 
 // Compares a picture with tests/testdata/<unit>/<name>.png, or remakes that
 // reference and skips when asked to.

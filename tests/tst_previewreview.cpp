@@ -8,6 +8,7 @@
 #include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "strayfiles.h"
+#include "suitefonts.h"
 #include "syncfailure.h"
 
 #include <QCryptographicHash>
@@ -367,7 +368,11 @@ void TestPreviewReview::reportedFamiliesAreThoseOfTheLaunchersVisibleTexts()
     // The launcher's visible texts are drawn in three fonts: the title
     // serif of the big buttons and the news heading, Tahoma of the status
     // lines, small buttons and radio buttons, and the window's own font,
-    // which the news view is judged by. Each has every glyph its texts need.
+    // which the news view is judged by. Under the suite's fonts each has
+    // every glyph its texts need, so each draws its texts alone. (A machine's
+    // own "Times New Roman" may lack the Vietnamese letters; Qt then draws
+    // them from another font, and the review rightly names both.)
+    VERIFY_SUITE_FONTS();
     Launcher launcher;
     launcher.window.show();
     QWebFrame *news = launcher.ui.webView->page()->mainFrame();

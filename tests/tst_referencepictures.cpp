@@ -1,5 +1,6 @@
 #include "launcherfixture.h"
 #include "referencepicture.h"
+#include "suitefonts.h"
 
 #include "app/startup.h"
 #include "launcher/animatedframe.h"
@@ -94,9 +95,6 @@ class TestReferencePictures : public QObject
 {
     Q_OBJECT
 
-public:
-    static void initMain() { useReferenceFonts(); }
-
 private slots:
     void initTestCase();
     void windowAtStartShowsTheFormOverTheBackground();
@@ -108,6 +106,7 @@ private slots:
 
 void TestReferencePictures::initTestCase()
 {
+    VERIFY_SUITE_FONTS();
     addApplicationFonts();
 }
 

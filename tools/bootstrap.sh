@@ -5,7 +5,7 @@ NORVELLE_PACKAGES=(
     cmake g++ make pkg-config
     qtbase5-dev qtbase5-dev-tools libqt5webkit5-dev
     fonts-dejavu-core
-    xvfb xauth xdotool
+    xvfb xauth xdotool x11-utils
 )
 
 norvelle_install_missing()
