@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "strayfiles.h"
 
 #include <QDir>
@@ -51,7 +52,7 @@ void TestAnimationCheck::animationCheckReportsWhetherTheBackgroundMoved()
     QVERIFY(workDir.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess launcher;
+    ChildProcess launcher;
     launcher.setProcessEnvironment(environment);
     launcher.setWorkingDirectory(workDir.path());
     launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);

@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "filefixture.h"
 #include "launcherprocess.h"
 
@@ -137,7 +138,7 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
     preloadFileSystemShim(environment);
     environment.insert(QStringLiteral("NORVELLE_HOLD_SYNC"), picture);
     environment.insert(QStringLiteral("NORVELLE_HOLD_MARKER"), held);
-    QProcess process;
+    ChildProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
@@ -186,7 +187,7 @@ void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     failures.replaceInStrings(QStringLiteral("<folder>"), folder.path());
-    QProcess process;
+    ChildProcess process;
     startScript(process,
         QStringLiteral("exec prlimit --fsize=") + sizeLimit + QStringLiteral(" \"$@\""), arguments,
         folder.path(), runEnvironment(folder.path()));
@@ -238,7 +239,7 @@ void TestPendingFiles::stderrWhoseReaderHasGoneNeverEndsTheRun()
     const QString command = QStringLiteral("exec 2> >(:); wait $! && ")
         + (setup.isEmpty() ? QString() : setup + QStringLiteral(" && "))
         + QStringLiteral("exec \"$@\"");
-    QProcess process;
+    ChildProcess process;
     startScript(process, command, arguments, folder.path(), environment);
     QVERIFY(process.waitForFinished(finishTimeout));
 
