@@ -11,6 +11,8 @@
 //   cannot rename without replacing, or hard-link.
 // - NORVELLE_OPEN_TAKEN: an exclusive create of a path containing the value
 //   finds the file just made by someone else, and fails with EEXIST.
+// - NORVELLE_STILL_CLOCK: the monotonic clock stands still from its first
+//   reading on, so no timer ever comes due however long a test takes.
 // A test linking the shim may also set a function that runs before each sync.
 #include "syncfailure.h"
 
@@ -22,6 +24,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -165,4 +168,16 @@ extern "C" int open(const char *path, int flags, ...)
         return -1;
     }
     return real(path, flags, mode);
+}
+
+extern "C" int clock_gettime(clockid_t clock, struct timespec *time)
+{
+    static const auto real = next<int (*)(clockid_t, struct timespec *)>("clock_gettime");
+    static const bool still = std::getenv("NORVELLE_STILL_CLOCK") != nullptr;
+    const int result = real(clock, time);
+    if (still && result == 0 && clock == CLOCK_MONOTONIC) {
+        static const struct timespec first = *time;
+        *time = first;
+    }
+    return result;
 }
