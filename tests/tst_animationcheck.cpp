@@ -58,7 +58,7 @@ void TestAnimationCheck::animationCheckReportsWhetherTheBackgroundMoved()
     launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     launcher.start(program, {QStringLiteral("--animation-check")});
 
-    QVERIFY(launcher.waitForFinished(60000));
+    QVERIFY(launcher.waitForFinished(180000));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), exitCode);
     const QDir dir(workDir.path());

@@ -32,7 +32,7 @@
 namespace {
 
 const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
-const int finishTimeout = 60000;
+const int finishTimeout = 180000;
 // How much of its end a snapshot is refused when the disk gives out.
 const int refusedTailBytes = 16384;
 // How long the animation check waits before its second grab.

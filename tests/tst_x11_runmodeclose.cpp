@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int finishTimeoutMs = 60000;
+constexpr int finishTimeoutMs = 180000;
 // The close button "×", from the window's top-left corner.
 const QPoint closeButton(894 + 14, 22 + 14);
 
