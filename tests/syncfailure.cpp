@@ -20,6 +20,8 @@
 //   replacing, or hard-link.
 // - NORVELLE_OPEN_TAKEN: an exclusive create of a path containing the value
 //   finds the file just made by someone else, and fails with EEXIST.
+// - NORVELLE_STILL_CLOCK: the monotonic clock stands still from its first
+//   reading on, so no timer ever comes due however long a test takes.
 // A test linking the shim may also set a function that runs before each
 // sync and may refuse it.
 #include "syncfailure.h"
@@ -32,6 +34,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <string>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -249,4 +252,16 @@ extern "C" int openat(int folder, const char *path, int flags, ...)
     va_end(arguments);
     return exclusiveCreate(pathIn(folder, path), flags,
         [&](int asked) { return real(folder, path, asked, asked == flags ? mode : mode_t(0644)); });
+}
+
+extern "C" int clock_gettime(clockid_t clock, struct timespec *time)
+{
+    static const auto real = next<int (*)(clockid_t, struct timespec *)>("clock_gettime");
+    static const bool still = std::getenv("NORVELLE_STILL_CLOCK") != nullptr;
+    const int result = real(clock, time);
+    if (still && result == 0 && clock == CLOCK_MONOTONIC) {
+        static const struct timespec first = *time;
+        *time = first;
+    }
+    return result;
 }

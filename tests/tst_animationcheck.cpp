@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "strayfiles.h"
 
 #include <QDir>
@@ -51,13 +52,13 @@ void TestAnimationCheck::animationCheckReportsWhetherTheBackgroundMoved()
     QVERIFY(workDir.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    QProcess launcher;
+    ChildProcess launcher;
     launcher.setProcessEnvironment(environment);
     launcher.setWorkingDirectory(workDir.path());
     launcher.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     launcher.start(program, {QStringLiteral("--animation-check")});
 
-    QVERIFY(launcher.waitForFinished(60000));
+    QVERIFY(launcher.waitForFinished(180000));
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);
     QCOMPARE(launcher.exitCode(), exitCode);
     const QDir dir(workDir.path());

@@ -13,6 +13,10 @@
 
 namespace {
 
+// A busy machine only delays what a test waits for, and the wait ends as soon
+// as it comes: the bound is there for a program that never does it.
+constexpr int eventTimeoutMs = 30000;
+
 enum class WayOut { OkButton, EscapeKey, CloseButton };
 
 // What one opening of the dialog showed, read while it was up.
@@ -233,7 +237,7 @@ void TestOptionsDialog::simulatedUpdateKeepsTickingBehindTheDialog()
     bool tickedWhileOpen = false;
     whenDialogOpens(this, [&tickedWhileOpen, timer](QDialog *dialog) {
         QSignalSpy ticks(timer, &QTimer::timeout);
-        tickedWhileOpen = ticks.wait(1000);
+        tickedWhileOpen = ticks.wait(eventTimeoutMs);
         clickOk(dialog);
     });
 

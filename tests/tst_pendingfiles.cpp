@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "filefixture.h"
 #include "launcherprocess.h"
 
@@ -144,7 +145,7 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
     environment.insert(
         QStringLiteral("NORVELLE_SYNC_NUMBER"), QString::number(writeNumberOf(picture)));
     environment.insert(QStringLiteral("NORVELLE_HOLD_MARKER"), held);
-    QProcess process;
+    ChildProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
@@ -187,7 +188,7 @@ void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade()
     environment.insert(QStringLiteral("NORVELLE_HOLD_OPEN"), folder.path());
     environment.insert(QStringLiteral("NORVELLE_HOLD_MARKER"), held);
     environment.insert(QStringLiteral("NORVELLE_HOLD_RELEASE"), release);
-    QProcess process;
+    ChildProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
     QTRY_VERIFY_WITH_TIMEOUT(
         QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
@@ -239,7 +240,7 @@ void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason()
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     failures.replaceInStrings(QStringLiteral("<folder>"), folder.path());
-    QProcess process;
+    ChildProcess process;
     startScript(process,
         QStringLiteral("exec prlimit --fsize=") + sizeLimit + QStringLiteral(" \"$@\""), arguments,
         folder.path(), runEnvironment(folder.path()));
@@ -291,7 +292,7 @@ void TestPendingFiles::stderrWhoseReaderHasGoneNeverEndsTheRun()
     const QString command = QStringLiteral("exec 2> >(:); wait $! && ")
         + (setup.isEmpty() ? QString() : setup + QStringLiteral(" && "))
         + QStringLiteral("exec \"$@\"");
-    QProcess process;
+    ChildProcess process;
     startScript(process, command, arguments, folder.path(), environment);
     QVERIFY(process.waitForFinished(finishTimeout));
 

@@ -32,6 +32,10 @@
 
 namespace {
 
+// A busy machine only delays what a test waits for, and the wait ends as soon
+// as it comes: the bound is there for a program that never does it.
+constexpr int eventTimeoutMs = 30000;
+
 const char *const progressProperty = "kavrinDemoProgress";
 
 // A font of known coverage that never borrows glyphs from another one, so
@@ -82,7 +86,7 @@ bool loadNews(QWebView *view, const QString &html)
 {
     QSignalSpy loaded(view, &QWebView::loadFinished);
     view->setHtml(html);
-    return !loaded.isEmpty() || loaded.wait(5000);
+    return !loaded.isEmpty() || loaded.wait(eventTimeoutMs);
 }
 
 QImage patternedFrame()
@@ -857,7 +861,7 @@ void TestPreviewReview::reviewFreezesOnlyTheDemoProgressAfter900Ms()
     QVERIFY(progress->isActive());
     QVERIFY(!review->m_timer.isActive());
 
-    QTRY_VERIFY_WITH_TIMEOUT(!progress->isActive(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(!progress->isActive(), eventTimeoutMs);
     QVERIFY(clock.elapsed() >= 900);
     QVERIFY(unmarked->isActive());
     QVERIFY(markedFalse->isActive());

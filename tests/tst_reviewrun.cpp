@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "filefixture.h"
 #include "launcherprocess.h"
 #include "strayfiles.h"
@@ -101,11 +102,10 @@ void startReviewScript(QProcess &process, const QString &command, const QString 
 
 // The exit code of a launcher run to its end; -1 when it never ended, -2
 // when it crashed.
-int finishLauncher(QProcess &process)
+int finishLauncher(ChildProcess &process)
 {
     if (process.state() != QProcess::NotRunning && !process.waitForFinished(reviewTimeout)) {
-        process.kill();
-        process.waitForFinished();
+        process.end();
         return -1;
     }
     if (process.exitStatus() != QProcess::NormalExit) {
@@ -118,7 +118,7 @@ int finishLauncher(QProcess &process)
 int runLauncher(
     const QStringList &arguments, const QString &workDir, const QString &output = QString())
 {
-    QProcess process;
+    ChildProcess process;
     startLauncher(process, arguments, workDir, output);
     return finishLauncher(process);
 }
@@ -299,7 +299,7 @@ void TestReviewRun::folderThatCannotBeMadeEndsTheRunWith3AndSaysWhy()
     }
     const QStringList before = entriesIn(work.path());
     const QString folder = work.path() + QLatin1Char('/') + output;
-    QProcess process;
+    ChildProcess process;
     startReviewScript(process, command, work.path(), reviewEnvironment(folder));
 
     QCOMPARE(finishLauncher(process), 3);
@@ -340,7 +340,7 @@ void TestReviewRun::failureLineIsOneLineWhateverQtsLoggingIsToldToDo()
     QProcessEnvironment environment
         = reviewEnvironment(blocker + QStringLiteral("/new\nline\x1b[31m"));
     environment.insert(variable, value);
-    QProcess process;
+    ChildProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(work.path());
     process.start(QStringLiteral(NORVELLE_LAUNCHER), {QStringLiteral("--kavrin-review")});
@@ -385,7 +385,7 @@ void TestReviewRun::defaultFolderIsInTheCurrentFolderWhateverItsPath()
 
     QTemporaryDir work;
     const bool rootHadOne = QFileInfo::exists(QStringLiteral("/kavrin-review"));
-    QProcess process;
+    ChildProcess process;
     startReviewScript(process, command, work.path(), reviewEnvironment());
     const int code = finishLauncher(process);
     const QStringList said = stderrLines(process);
@@ -418,7 +418,7 @@ void TestReviewRun::outputVariableThatIsNoTextInTheLocaleEndsTheRunWith3()
     QFETCH(QString, shown);
 
     QTemporaryDir work;
-    QProcess process;
+    ChildProcess process;
     startReviewScript(process,
         QStringLiteral("export KAVRIN_REVIEW_OUTPUT=\"$2/\"%1; exec \"$1\" --kavrin-review")
             .arg(name),
@@ -461,7 +461,7 @@ void TestReviewRun::refusedSyncEndsTheRunWithItsCodeAndSaysWhy()
     QVERIFY(writeFile(folder + QStringLiteral("/runtime.json"), earlierReport));
     QProcessEnvironment environment = reviewEnvironment(folder);
     refuseSyncOf(environment, folder, writeNumberOf(refused));
-    QProcess process;
+    ChildProcess process;
     process.setProcessEnvironment(environment);
     process.setWorkingDirectory(work.path());
     process.start(QStringLiteral(NORVELLE_LAUNCHER), {QStringLiteral("--kavrin-review")});
@@ -515,8 +515,8 @@ void TestReviewRun::twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture()
     // write, over and over: a name must never show a picture in the making.
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/shared");
-    QProcess first;
-    QProcess second;
+    ChildProcess first;
+    ChildProcess second;
     startLauncher(first, {QStringLiteral("--kavrin-review")}, work.path(), folder);
     QVERIFY(first.waitForStarted());
     startLauncher(second, {QStringLiteral("--kavrin-review")}, work.path(), folder);
@@ -563,7 +563,7 @@ void TestReviewRun::reviewStoppedBySignalLeavesOnlyWholePictures()
     QTemporaryDir work;
     const QString folder = work.path() + QStringLiteral("/review");
     const QString third = folder + QLatin1Char('/') + frameName(2);
-    QProcess process;
+    ChildProcess process;
     startLauncher(process, {QStringLiteral("--kavrin-review")}, work.path(), folder);
     QVERIFY(process.waitForStarted());
     QDeadlineTimer deadline(reviewTimeout);

@@ -1,5 +1,7 @@
 #include "app/runmodes.h"
+#include "childprocess.h"
 #include "currentfolder.h"
+#include "displayoffer.h"
 #include "filefixture.h"
 #include "launcher/demowindow.h"
 #include "launcherfixture.h"
@@ -10,6 +12,7 @@
 #include "strayfiles.h"
 #include "ui_updater.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QImage>
@@ -24,14 +27,17 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 namespace {
 
 const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
-const int finishTimeout = 60000;
+const int finishTimeout = 180000;
 // How much of its end a snapshot is refused when the disk gives out.
 const int refusedTailBytes = 16384;
+// How long the animation check waits before its second grab.
+const int animationCheckDelayMs = 1200;
 
 void startIn(QProcess &process, const QString &folder, const QString &program,
     const QStringList &arguments, const QProcessEnvironment &environment = offscreenEnvironment())
@@ -44,6 +50,21 @@ void startIn(QProcess &process, const QString &folder, const QString &program,
 void startLauncher(QProcess &process, const QString &folder, const QStringList &arguments)
 {
     startIn(process, folder, launcher, arguments);
+}
+
+// Whether the launcher's main thread is blocked waiting for events: a
+// process that reads a display or a file is not, nor one that only looks
+// for events without waiting (a poll with no time to wait never blocks).
+bool waitsInItsEventLoop(const QProcess &process)
+{
+    QFile call(QStringLiteral("/proc/%1/syscall").arg(process.processId()));
+    if (!call.open(QIODevice::ReadOnly))
+        return false;
+    // The call's number, or "running" while the thread is not blocked.
+    const QByteArray number = call.readLine().split(' ').constFirst();
+    bool isNumber = false;
+    const long callNumber = number.toLong(&isNumber);
+    return isNumber && (callNumber == SYS_poll || callNumber == SYS_ppoll);
 }
 
 QStringList snapshotsIn(const QString &folder)
@@ -121,7 +142,6 @@ private slots:
     void closingTheWindowEndsTheAnimationCheckWithOneAndSaysWhy();
 
 private:
-    int m_settleTime = 1500;
     qint64 m_snapshotSize = 0;
     StrayFiles m_strays;
 };
@@ -138,16 +158,12 @@ void TestRunModes::cleanupTestCase()
 
 void TestRunModes::initTestCase()
 {
-    // A normal run is only told apart from a mode by not ending; wait well
-    // past the time a snapshot run takes on this machine before calling it so.
+    // The size of a snapshot, which the rows that refuse its end go by.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcess process;
-    QElapsedTimer clock;
-    clock.start();
+    ChildProcess process;
     startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
     QVERIFY(process.waitForFinished(finishTimeout));
-    m_settleTime = qMax(m_settleTime, int(2 * clock.elapsed()));
     m_snapshotSize = QFileInfo(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png"))).size();
     QVERIFY(m_snapshotSize > 2 * refusedTailBytes);
 }
@@ -162,7 +178,7 @@ void TestRunModes::snapshotIsTheFirstNumberAndTheWholeWindow()
 {
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcess process;
+    ChildProcess process;
     startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
     QVERIFY(process.waitForFinished(finishTimeout));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -188,7 +204,7 @@ void TestRunModes::snapshotTakesTheFirstFreeNumberAndLeavesEveryEntryAlone()
     QVERIFY(QFile::link(
         QStringLiteral("../elsewhere/x.png"), folder + QStringLiteral("/NORVELLE_demo_ver_2.png")));
 
-    QProcess process;
+    ChildProcess process;
     startLauncher(process, folder, {QStringLiteral("--snapshot")});
     QVERIFY(process.waitForFinished(finishTimeout));
 
@@ -207,9 +223,9 @@ void TestRunModes::snapshotsStartedTogetherEachSaveAPicture()
     constexpr int runs = 4;
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    std::vector<std::unique_ptr<QProcess>> processes;
+    std::vector<std::unique_ptr<ChildProcess>> processes;
     for (int i = 0; i < runs; ++i) {
-        processes.push_back(std::make_unique<QProcess>());
+        processes.push_back(std::make_unique<ChildProcess>());
         startLauncher(*processes.back(), folder.path(), {QStringLiteral("--snapshot")});
     }
     for (const auto &process : processes) {
@@ -256,7 +272,7 @@ void TestRunModes::snapshotThatCannotBeSavedExitsWithOneAndSaysWhy()
     QProcessEnvironment environment = offscreenEnvironment();
     if (refuseSync)
         refuseSyncOf(environment, folder.path());
-    QProcess process;
+    ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("sh"),
         {QStringLiteral("-c"), command, QStringLiteral("sh"), launcher,
             QString::number(m_snapshotSize - refusedTailBytes)},
@@ -335,7 +351,7 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
     if (!refusedSync.isEmpty())
         refuseSyncOf(environment, folder.path(), writeNumberOf(refusedSync));
 
-    QProcess process;
+    ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("sh"),
         {QStringLiteral("-c"), command, QStringLiteral("sh"), launcher}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));
@@ -360,9 +376,9 @@ void TestRunModes::animationCheckWinsOverSnapshot()
     QTemporaryDir both;
     QVERIFY(checkOnly.isValid() && both.isValid());
 
-    QProcess alone;
+    ChildProcess alone;
     startLauncher(alone, checkOnly.path(), {QStringLiteral("--animation-check")});
-    QProcess together;
+    ChildProcess together;
     startLauncher(
         together, both.path(), {QStringLiteral("--animation-check"), QStringLiteral("--snapshot")});
     QVERIFY(alone.waitForFinished(finishTimeout));
@@ -411,7 +427,7 @@ void TestRunModes::animationCheckWritesThroughALinkOnlyWhereTheSystemWould()
     if (::lchown(QFile::encodeName(link).constData(), linkOwner, gid_t(-1)) != 0)
         QSKIP("Giving a link to another user takes root, which this run is not.");
 
-    QProcess process;
+    ChildProcess process;
     startLauncher(process, shared, {QStringLiteral("--animation-check")});
     QVERIFY(process.waitForFinished(finishTimeout));
 
@@ -485,7 +501,7 @@ void TestRunModes::runModeWritesThroughAFolderLinkOnlyWhereTheSystemWould()
             outputFolder.replace(QStringLiteral("<work>"), work.path()));
     }
 
-    QProcess process;
+    ChildProcess process;
     startIn(process, work.filePath(currentFolder), launcher, {mode}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));
 
@@ -516,7 +532,7 @@ void TestRunModes::runStartedWithoutStandardStreamsHasThemOnTheNullDevice()
     // line would go into it.
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcess process;
+    ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("sh"),
         {QStringLiteral("-c"), QStringLiteral("exec \"$0\" <&- >&- 2>&-"), launcher});
     QVERIFY(process.waitForStarted());
@@ -559,15 +575,24 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcess process;
+    ChildProcess process;
     startLauncher(process, folder.path(), {argument});
     QVERIFY(process.waitForStarted());
+    const auto ended = [&process] { return process.state() == QProcess::NotRunning; };
 
-    const bool ended = process.waitForFinished(m_settleTime);
-    process.kill();
-    process.waitForFinished();
+    // A snapshot never waits for events; an animation check, once its
+    // 1200 ms are up, saves its pictures and ends before it could wait again.
+    // So a launcher that waits in its event loop after those 1200 ms, having
+    // written nothing, runs normally. Each wait ends on the look that saw it,
+    // as the launcher soon wakes again.
+    QVERIFY(
+        QTest::qWaitFor([&] { return ended() || waitsInItsEventLoop(process); }, finishTimeout));
+    const QDeadlineTimer checkDue(animationCheckDelayMs);
+    QVERIFY(QTest::qWaitFor(
+        [&] { return ended() || (checkDue.hasExpired() && waitsInItsEventLoop(process)); },
+        finishTimeout));
 
-    QVERIFY(!ended);
+    QVERIFY2(!ended(), "the launcher ended by itself");
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
@@ -615,7 +640,7 @@ void TestRunModes::runModeThatSucceedsSaysNothingOnStderr()
             QCOMPARE(::chmod(path.constData(), 0755), 0);
         environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), named);
     }
-    QProcess process;
+    ChildProcess process;
     startIn(process, folder.path(), launcher, {mode}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));
 
@@ -686,14 +711,14 @@ void TestRunModes::runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails()
         "exit 0\n"));
 
     QProcessEnvironment environment = offscreenEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "NORVELLE_BUILD_DIR"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(QStringLiteral("PATH"),
         tools + QLatin1Char(':') + environment.value(QStringLiteral("PATH")));
     environment.insert(QStringLiteral("STUB_PACKAGE_STATUS"), packageStatus);
     if (buildFails)
         environment.insert(QStringLiteral("STUB_BUILD_FAILS"), QStringLiteral("1"));
-    QProcess process;
+    ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("bash"),
         {tree + QStringLiteral("/run.sh"), QStringLiteral("--snapshot")}, environment);
     QVERIFY(process.waitForFinished(finishTimeout));
@@ -710,33 +735,48 @@ void TestRunModes::runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails()
 
 void TestRunModes::runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen_data()
 {
+    QTest::addColumn<Display>("display");
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("reason");
 
-    QTest::newRow("no argument") << QStringList();
-    QTest::newRow("an option that is no run mode") << QStringList {QStringLiteral("--Snapshot")};
+    // None of these builds anything: the script ends before.
+    QTest::newRow("no argument") << Display::None << QStringList()
+                                 << QStringLiteral("DISPLAY is not set");
+    QTest::newRow("an option that is no run mode")
+        << Display::None << QStringList {QStringLiteral("--Snapshot")}
+        << QStringLiteral("DISPLAY is not set");
+    QTest::newRow("a display that refuses the connection")
+        << Display::Refused << QStringList() << QStringLiteral("does not answer");
+    QTest::newRow("a display that never answers")
+        << Display::Silent << QStringList() << QStringLiteral("does not answer");
+    QTest::newRow("only a Wayland display")
+        << Display::WaylandOnly << QStringList() << QStringLiteral("no plugin for WAYLAND_DISPLAY");
 }
 
 void TestRunModes::runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen()
 {
+    QFETCH(Display, display);
     QFETCH(QStringList, arguments);
+    QFETCH(QString, reason);
 
+    const OfferedDisplay offered(display);
+    if (!offered.standsForNone())
+        QSKIP("This machine's Qt has a Wayland plugin.");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
-        environment.remove(QString::fromLatin1(name));
-    QProcess process;
+    offered.applyTo(environment);
+    // Where it keeps the log of what it installed before it looked for a display.
+    environment.insert(QStringLiteral("NORVELLE_BUILD_DIR"), QFileInfo(launcher).absolutePath());
+    ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("bash"),
         QStringList {QStringLiteral(NORVELLE_RUN_SH)} + arguments, environment);
-    const bool ended = process.waitForFinished(m_settleTime);
-    process.kill();
-    process.waitForFinished();
+    QVERIFY(process.waitForFinished(finishTimeout));
 
-    QVERIFY(ended);
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
-    QVERIFY(process.exitCode() != 0);
+    QCOMPARE(process.exitCode(), 2);
     const QString said = stderrLines(process).join(QLatin1Char('\n'));
-    QVERIFY2(said.contains(QLatin1String("needs a display"))
+    QVERIFY2(said.contains(QLatin1String("needs a display")) && said.contains(reason)
             && said.contains(QLatin1String("./run.sh --snapshot"))
             && said.contains(QLatin1String("--animation-check"))
             && said.contains(QLatin1String("--kavrin-review")),

@@ -1,7 +1,10 @@
+#include "childprocess.h"
+#include "displayoffer.h"
 #include "strayfiles.h"
 
 #include <QDir>
 #include <QDirIterator>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -13,6 +16,9 @@ namespace {
 
 // run.sh builds before it runs; with the build up to date that is quick.
 const int finishTimeout = 180000;
+
+// The build under test, where run.sh is told to build and keep its log.
+const QString buildUnderTest = QFileInfo(QStringLiteral(NORVELLE_LAUNCHER)).absolutePath();
 
 // Every file below `folder`, as paths relative to it.
 QStringList filesBelow(const QString &folder)
@@ -27,14 +33,19 @@ QStringList filesBelow(const QString &folder)
     return files;
 }
 
-// A machine without a desktop: no display of any kind and no platform chosen.
-QProcessEnvironment environmentWithoutADisplay()
+// run.sh started in `folder` with `arguments` on a machine offering
+// `display`, told to build the build under test.
+void startRunScript(QProcess &process, const OfferedDisplay &display, const QString &folder,
+    const QStringList &arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char *name :
-        {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "KAVRIN_REVIEW_OUTPUT"})
-        environment.remove(QString::fromLatin1(name));
-    return environment;
+    environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
+    display.applyTo(environment);
+    environment.insert(QStringLiteral("NORVELLE_BUILD_DIR"), buildUnderTest);
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(folder);
+    process.start(
+        QStringLiteral("bash"), QStringList {QStringLiteral(NORVELLE_RUN_SH)} + arguments);
 }
 
 } // namespace
@@ -66,6 +77,7 @@ void TestRunScript::cleanupTestCase()
 
 void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay_data()
 {
+    QTest::addColumn<Display>("display");
     QTest::addColumn<QString>("mode");
     QTest::addColumn<QStringList>("files");
 
@@ -76,30 +88,43 @@ void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay_data()
            << QStringLiteral("kavrin-review/snapshot.png")
            << QStringLiteral("kavrin-review/window-icon.png");
 
-    QTest::newRow("snapshot") << QStringLiteral("--snapshot")
-                              << QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")};
-    QTest::newRow("animation check")
-        << QStringLiteral("--animation-check")
-        << QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")};
-    QTest::newRow("review") << QStringLiteral("--kavrin-review") << review;
+    const struct
+    {
+        const char *name;
+        Display display;
+    } displays[]
+        = {{"no display", Display::None}, {"a display that does not answer", Display::Refused},
+            {"only a Wayland display", Display::WaylandOnly}};
+    for (const auto &offered : displays) {
+        QTest::addRow("snapshot, %s", offered.name)
+            << offered.display << QStringLiteral("--snapshot")
+            << QStringList {QStringLiteral("NORVELLE_demo_ver_1.png")};
+        QTest::addRow("animation check, %s", offered.name)
+            << offered.display << QStringLiteral("--animation-check")
+            << QStringList {QStringLiteral("animation_0.png"), QStringLiteral("animation_1.png")};
+        QTest::addRow("review, %s", offered.name)
+            << offered.display << QStringLiteral("--kavrin-review") << review;
+    }
 }
 
 void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay()
 {
+    QFETCH(Display, display);
     QFETCH(QString, mode);
     QFETCH(QStringList, files);
 
+    const OfferedDisplay offered(display);
+    if (!offered.standsForNone())
+        QSKIP("This machine's Qt has a Wayland plugin.");
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
-    QProcess process;
-    process.setProcessEnvironment(environmentWithoutADisplay());
-    process.setWorkingDirectory(folder.path());
-    process.start(QStringLiteral("bash"), {QStringLiteral(NORVELLE_RUN_SH), mode});
+    // Its log tells where it built.
+    const QString log = buildUnderTest + QStringLiteral("/run.sh.log");
+    QFile::remove(log);
+    ChildProcess process;
+    startRunScript(process, offered, folder.path(), {mode});
     const bool ended = process.waitForFinished(finishTimeout);
-    if (!ended) {
-        process.kill();
-        process.waitForFinished();
-    }
+    process.end();
 
     QVERIFY2(ended, "run.sh did not end by itself");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
@@ -124,6 +149,7 @@ void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay()
         const QJsonObject values = QJsonDocument::fromJson(report.readAll()).object();
         QCOMPARE(values.value(QStringLiteral("frames")).toInt(), 24);
     }
+    QVERIFY2(QFileInfo::exists(log), "run.sh built somewhere else than the build under test");
 }
 
 QTEST_MAIN(TestRunScript)

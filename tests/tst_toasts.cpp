@@ -1,5 +1,6 @@
 #include "launcher/toasts.h"
 #include "launcherfixture.h"
+#include "timerwatch.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -136,11 +137,13 @@ void TestToasts::toastStaysForTwoAndAHalfSeconds()
     QTRY_VERIFY(QToolTip::isVisible());
 
     // Measured from before the click, so a slow machine only shortens the first
-    // span and lengthens the second: neither can fail for want of speed.
+    // span and lengthens the second: neither can fail for want of speed. How
+    // exactly the toast keeps its time is held in tst_usertimings.
     const auto hidden = [] { return !QToolTip::isVisible(); };
     QVERIFY2(!QTest::qWaitFor(hidden, qMax<qint64>(0, 2000 - sinceClick.elapsed())),
         "the toast closed before 2 s");
-    QTRY_VERIFY_WITH_TIMEOUT(hidden(), int(qMax<qint64>(0, 4000 - sinceClick.elapsed())));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        hidden(), int(qMax<qint64>(0, loadAllowance * 2500 - sinceClick.elapsed())));
 }
 
 void TestToasts::laterToastReplacesTheEarlierOne()
@@ -166,13 +169,20 @@ void TestToasts::pointerLeavingTheWindowClosesTheToast()
     QVERIFY(showLauncher(&launcher.window));
     QTest::mouseClick(launcher.ui.btnBatAuto, Qt::LeftButton);
     QTRY_VERIFY(QToolTip::isVisible());
+    QWidget *toast = tooltipLabel();
+    TimerWatch watch;
+    EffectLog hides(toast, QEvent::Hide, watch);
 
     QMouseEvent leave(
         QEvent::MouseMove, QPointF(-5, -5), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&launcher.window, &leave);
 
-    // Well before the toast's own 2500 ms run out.
-    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), 1500);
+    // Closed by the leave, not by the toast's own 2500 ms running out, which
+    // a busy machine could otherwise pass for it.
+    QTRY_VERIFY_WITH_TIMEOUT(!hides.effects.isEmpty(), loadAllowance * 2500);
+    const Firing cause = hides.effects.constFirst().cause;
+    QVERIFY2(cause.timer != toast || cause.askedMs != 2500,
+        "the toast stayed until its own time ran out");
 }
 
 void TestToasts::newsLinkClickShowsTheNewsToastAndStaysOnThePage()

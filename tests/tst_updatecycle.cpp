@@ -10,6 +10,10 @@
 
 namespace {
 
+// A busy machine only delays what a test waits for, and the wait ends as soon
+// as it comes: the bound is there for a program that never does it.
+constexpr int eventTimeoutMs = 30000;
+
 const QString connectingLine1 = QStringLiteral("Đang kết nối máy chủ cập nhật…");
 const QString connectingLine2 = QStringLiteral("Đang kiểm tra phiên bản client");
 const QString verifyingLine1 = QStringLiteral("Đang kiểm tra dữ liệu…");
@@ -265,7 +269,7 @@ void TestUpdateCycle::timerTicksAdvanceTheCycle()
     QSignalSpy ticks(form.timer, &QTimer::timeout);
 
     restartDemoProgress(&counter, form.timer, advance)();
-    QVERIFY(ticks.wait(1000));
+    QVERIFY(ticks.wait(eventTimeoutMs));
 
     QCOMPARE(counter, 2);
     QCOMPARE(form.ui.downloadProgress_Current->value(), 7);
@@ -294,7 +298,7 @@ void TestUpdateCycle::everyTickReachesTheScreenWhole()
         twin.ui.btnStartGame->setEnabled(ui.btnStartGame->isEnabled());
         const QImage expected = wholeWindowPaint(&twin.window);
         const bool shown = QTest::qWaitFor(
-            [&form, &expected] { return shownOnScreen(&form.window) == expected; }, 1000);
+            [&form, &expected] { return shownOnScreen(&form.window) == expected; }, eventTimeoutMs);
         QVERIFY2(shown, qPrintable(QStringLiteral("tick %1 left stale pixels").arg(counter)));
     }
 }

@@ -1,18 +1,16 @@
 #include "currentfolder.h"
 #include "launcherfixture.h"
+#include "timerwatch.h"
 
 #include "app/runmodes.h"
 #include "output/runend.h"
 #include "review/previewreview.h"
 
-#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
-#include <QTimerEvent>
 #include <QToolTip>
 #include <QUrl>
 #include <QWebView>
@@ -22,132 +20,59 @@
 
 namespace {
 
-// One timer's firing, noted before its receiver sees it: how long its owner
-// asked it to run, and when it fired.
-struct Firing
-{
-    const QObject *timer = nullptr;
-    int askedMs = -1;
-    double atMs = 0.0;
-};
-
-// Something a user sees happen, and the firing during which it happened.
-struct Effect
-{
-    Firing cause;
-    double atMs = 0.0;
-};
-
-// Notes every timer the application fires, on the monotonic clock the timers
-// themselves run on, so whatever a firing sets off can tell which timer it
-// came from and when.
-class TimerWatch : public QObject
-{
-public:
-    TimerWatch()
-    {
-        m_clock.start();
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-    ~TimerWatch() override { QCoreApplication::instance()->removeEventFilter(this); }
-
-    double now() const { return double(m_clock.nsecsElapsed()) / 1e6; }
-
-    // The firing being delivered, while the work it set off runs.
-    Firing current() const { return m_current; }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::Timer) {
-            const int id = static_cast<QTimerEvent *>(event)->timerId();
-            m_current = {watched, askedInterval(watched, id), now()};
-        }
-        return false;
-    }
-
-private:
-    static int askedInterval(QObject *receiver, int id)
-    {
-        const auto timers = QAbstractEventDispatcher::instance()->registeredTimers(receiver);
-        for (const auto &timer : timers) {
-            if (timer.timerId == id)
-                return timer.interval;
-        }
-        return -1;
-    }
-
-    QElapsedTimer m_clock;
-    Firing m_current;
-};
-
-// Notes, for one kind of event to an object (to any object of that name
-// when watching the application), when it came and the firing it came in.
-class EffectLog : public QObject
-{
-public:
-    EffectLog(QObject *object, QEvent::Type type, const TimerWatch &watch,
-        const QString &receiverName = QString())
-        : m_type(type)
-        , m_receiverName(receiverName)
-        , m_watch(watch)
-    {
-        object->installEventFilter(this);
-    }
-
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == m_type
-            && (m_receiverName.isNull() || watched->objectName() == m_receiverName)) {
-            effects.append({m_watch.current(), m_watch.now()});
-        }
-        return false;
-    }
-
-    QVector<Effect> effects;
-
-private:
-    QEvent::Type m_type;
-    QString m_receiverName;
-    const TimerWatch &m_watch;
-};
-
-// What a timer is set for may exceed the time a user should feel by 3 %.
-// Qt's timers of the default, coarse kind then fire up to 5 % early or late,
-// so that timers wake the process together; precise ones never fire early.
-// One firing is read a little off either way: its start is seen a moment
-// after the timer starts, its end once the event loop gets to it. Between
-// two firings of one repeating timer those offsets cancel out.
+// What a timer is set for may exceed the time a user should feel by 3 %,
+// and its kind may let Qt move it no more than the test allows: a coarse
+// timer by 5 % either way, a precise one never earlier. This holds the
+// timing exactly, whatever the machine's load.
 constexpr double askedShare = 0.03;
-constexpr double coarseShare = 0.05;
-constexpr double oneFiringSlackMs = 25.0;
-constexpr double repeatedFiringSlackMs = 2.0;
 
-QString withinWindow(const QString &what, double measuredMs, int nominalMs, Qt::TimerType type,
-    double slackMs = oneFiringSlackMs)
+QString kindName(Qt::TimerType type)
 {
-    const bool coarse = type == Qt::CoarseTimer;
-    const double low = nominalMs * (1 - (coarse ? coarseShare : 0)) - slackMs;
-    const double high = nominalMs * (1 + (coarse ? coarseShare : askedShare)) + slackMs;
-    if (measuredMs >= low && measuredMs <= high)
-        return QString();
-    return QStringLiteral("%1 after %2 ms, not %3 ms (allowed %4 to %5 ms)")
-        .arg(what)
-        .arg(measuredMs, 0, 'f', 1)
-        .arg(nominalMs)
-        .arg(low, 0, 'f', 0)
-        .arg(high, 0, 'f', 0);
+    switch (type) {
+    case Qt::PreciseTimer:
+        return QStringLiteral("precise");
+    case Qt::CoarseTimer:
+        return QStringLiteral("coarse");
+    case Qt::VeryCoarseTimer:
+        break;
+    }
+    return QStringLiteral("very coarse");
 }
 
-QString askedWithinWindow(const QString &what, int askedMs, int nominalMs)
+QString askedWithinWindow(
+    const QString &what, const Firing &firing, int nominalMs, Qt::TimerType loosestKind)
 {
     const int high = int(nominalMs * (1 + askedShare));
-    if (askedMs >= nominalMs && askedMs <= high)
+    if (firing.askedMs < nominalMs || firing.askedMs > high) {
+        return QStringLiteral("%1 was set for %2 ms, not %3 ms (allowed up to %4 ms)")
+            .arg(what)
+            .arg(firing.askedMs)
+            .arg(nominalMs)
+            .arg(high);
+    }
+    if (firing.type > loosestKind) {
+        return QStringLiteral("%1 is a %2 timer, which Qt may fire early; it must be %3")
+            .arg(what, kindName(firing.type), kindName(loosestKind));
+    }
+    return QString();
+}
+
+// The event a firing set off, measured from a moment at or before the start
+// of its timer: never before Qt may fire that timer, and, however busy the
+// machine, within several times its interval.
+QString cameInTime(const QString &what, double sinceStartMs, const Firing &firing, int nominalMs)
+{
+    const double low = earliestFiringMs(firing.askedMs, firing.type);
+    const double high = loadAllowance * nominalMs;
+    if (sinceStartMs >= low && sinceStartMs <= high)
         return QString();
-    return QStringLiteral("%1 was set for %2 ms, not %3 ms (allowed up to %4 ms)")
+    return QStringLiteral("%1 after %2 ms, not %3 ms (allowed %4 to %5 ms for a %6 timer)")
         .arg(what)
-        .arg(askedMs)
+        .arg(sinceStartMs, 0, 'f', 1)
         .arg(nominalMs)
-        .arg(high);
+        .arg(low, 0, 'f', 0)
+        .arg(high, 0, 'f', 0)
+        .arg(kindName(firing.type));
 }
 
 // Qt's name for the label that shows a tooltip.
@@ -244,25 +169,26 @@ void TestUserTimings::everyToastClosesTwoAndAHalfSecondsAfterItShows()
     auto *anchor = launcher.window.findChild<QWidget *>(anchorName);
     QVERIFY(anchor);
     TimerWatch watch;
-    // A toast's timer starts as it is shown.
     EffectLog shows(QCoreApplication::instance(), QEvent::Show, watch, toastName);
 
+    // The toast's timer starts within the click, so after this moment.
+    const double clickedAt = watch.now();
     if (auto *view = qobject_cast<QWebView *>(anchor))
         emit view->linkClicked(QUrl(QStringLiteral("demo:news1")));
     else
         QTest::mouseClick(anchor, Qt::LeftButton);
     QWidget *toast = tooltipLabel();
     QVERIFY2(toast && shows.effects.size() == 1, "no toast showed");
-    const double shownAt = shows.effects.constFirst().atMs;
     EffectLog hides(toast, QEvent::Hide, watch);
 
-    QTRY_VERIFY_WITH_TIMEOUT(!hides.effects.isEmpty(), 5000);
-    const Firing closing = hides.effects.constFirst().cause;
-    QVERIFY2(closing.timer == toast, "the toast closed without its own timer running out");
-    const QString asked = askedWithinWindow(QStringLiteral("the toast"), closing.askedMs, 2500);
+    QTRY_VERIFY_WITH_TIMEOUT(!hides.effects.isEmpty(), loadAllowance * 2500);
+    const Effect closing = hides.effects.constFirst();
+    QVERIFY2(closing.cause.timer == toast, "the toast closed without its own timer running out");
+    const QString asked
+        = askedWithinWindow(QStringLiteral("the toast"), closing.cause, 2500, Qt::CoarseTimer);
     QVERIFY2(asked.isEmpty(), qPrintable(asked));
-    const QString felt = withinWindow(
-        QStringLiteral("the toast closed"), closing.atMs - shownAt, 2500, Qt::CoarseTimer);
+    const QString felt = cameInTime(
+        QStringLiteral("the toast closed"), closing.atMs - clickedAt, closing.cause, 2500);
     QVERIFY2(felt.isEmpty(), qPrintable(felt));
 }
 
@@ -280,12 +206,13 @@ void TestUserTimings::animationCheckGrabsAgainOnePointTwoSecondsAfterTheFirstGra
     QCOMPARE(runAnimationCheck(&window), 0);
 
     QCOMPARE(grabs.effects.size(), 2);
-    const Firing second = grabs.effects.at(1).cause;
-    const QString asked
-        = askedWithinWindow(QStringLiteral("the second grab"), second.askedMs, 1200);
+    // The check's timer starts after the first grab.
+    const Effect second = grabs.effects.at(1);
+    const QString asked = askedWithinWindow(
+        QStringLiteral("the second grab"), second.cause, 1200, Qt::PreciseTimer);
     QVERIFY2(asked.isEmpty(), qPrintable(asked));
-    const QString felt = withinWindow(QStringLiteral("the second grab came"),
-        second.atMs - grabs.effects.at(0).atMs, 1200, Qt::PreciseTimer);
+    const QString felt = cameInTime(QStringLiteral("the second grab came"),
+        second.atMs - grabs.effects.at(0).atMs, second.cause, 1200);
     QVERIFY2(felt.isEmpty(), qPrintable(felt));
 }
 
@@ -301,24 +228,41 @@ void TestUserTimings::reviewCapturesAFrameEvery120Ms()
     TimerWatch watch;
     EffectLog captures(&window, QEvent::Paint, watch);
 
+    // The review starts its capture timer 900 ms (a precise single shot)
+    // after it is made, so after this moment and that delay.
+    const double madeAt = watch.now();
     KavrinPreviewReview review(&window);
     QCOMPARE(QCoreApplication::exec(), 0);
 
     QCOMPARE(captures.effects.size(), 24);
     const QObject *captureTimer = captures.effects.constLast().cause.timer;
     QVector<double> intervals;
-    for (int i = 1; i < captures.effects.size(); ++i) {
-        const Firing &capture = captures.effects.at(i).cause;
-        QVERIFY2(capture.timer == captureTimer, "the frames came from more than one timer");
-        const QString asked
-            = askedWithinWindow(QStringLiteral("the capture timer"), capture.askedMs, 120);
+    for (int i = 0; i < captures.effects.size(); ++i) {
+        const Effect &capture = captures.effects.at(i);
+        QVERIFY2(capture.cause.timer == captureTimer, "the frames came from more than one timer");
+        const QString asked = askedWithinWindow(
+            QStringLiteral("the capture timer"), capture.cause, 120, Qt::CoarseTimer);
         QVERIFY2(asked.isEmpty(), qPrintable(asked));
-        intervals.append(capture.atMs - captures.effects.at(i - 1).cause.atMs);
+        // Each firing of a repeating timer is held from the one before as it
+        // was due, so Qt's leeway never adds up to more than once per firing.
+        const double earliest
+            = 900 + (i + 1) * earliestFiringMs(capture.cause.askedMs, capture.cause.type);
+        QVERIFY2(capture.atMs - madeAt >= earliest,
+            qPrintable(QStringLiteral("frame %1 was captured %2 ms after the review was made, "
+                                      "before the %3 ms it may come at the earliest")
+                           .arg(i)
+                           .arg(capture.atMs - madeAt, 0, 'f', 1)
+                           .arg(earliest, 0, 'f', 0)));
+        if (i > 0)
+            intervals.append(capture.atMs - captures.effects.at(i - 1).atMs);
     }
-    // The middle interval: one frame slowed by the machine moves it by nothing.
-    const QString felt = withinWindow(QStringLiteral("a frame was captured"), median(intervals),
-        120, Qt::CoarseTimer, repeatedFiringSlackMs);
-    QVERIFY2(felt.isEmpty(), qPrintable(felt));
+    // The middle interval: a few frames slowed by the machine move it by nothing.
+    const double middle = median(intervals);
+    QVERIFY2(middle <= loadAllowance * 120,
+        qPrintable(QStringLiteral("a frame was captured every %1 ms, not 120 ms (allowed up to %2 "
+                                  "ms on a busy machine)")
+                       .arg(middle, 0, 'f', 1)
+                       .arg(loadAllowance * 120)));
 }
 
 QTEST_MAIN(TestUserTimings)

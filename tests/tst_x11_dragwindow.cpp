@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "xdotool.h"
 
 #include <QProcess>
@@ -5,7 +6,8 @@
 
 namespace {
 
-constexpr int settleTimeoutMs = 5000;
+// A busy machine only delays the move; the wait ends as soon as it lands.
+constexpr int settleTimeoutMs = 30000;
 const QPoint background(480, 60);
 
 } // namespace
@@ -28,7 +30,7 @@ private:
     void drag(const QPoint &from, const QPoint &delta);
     void stopLauncher();
 
-    QProcess m_launcher;
+    ChildProcess m_launcher;
     QString m_windowId;
 };
 
@@ -57,8 +59,7 @@ void TestX11DragWindow::cleanup()
 // Also called when init() fails, since QtTest then skips cleanup().
 void TestX11DragWindow::stopLauncher()
 {
-    m_launcher.kill();
-    m_launcher.waitForFinished();
+    m_launcher.end();
     m_windowId.clear();
 }
 

@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "xdotool.h"
 
 #include <QProcess>
@@ -5,6 +6,10 @@
 #include <QtTest>
 
 namespace {
+
+// A busy machine only delays what a test waits for, and the wait ends as soon
+// as it comes: the bound is there for a program that never does it.
+constexpr int eventTimeoutMs = 30000;
 
 const QString launcherTitle = QStringLiteral("AutoUpdate - Interactive Design Demo");
 const QString dialogTitle = QStringLiteral("Tùy chọn · Demo");
@@ -27,12 +32,11 @@ void clickOk(const QRect &dialog)
 // Press, move by offset, release: a whole drag as the X server sees it.
 void dragFrom(const QPoint &screenPoint, const QPoint &offset)
 {
-    xdotool::run(
-        {QStringLiteral("mousemove"), QStringLiteral("--sync"), QString::number(screenPoint.x()),
-            QString::number(screenPoint.y()), QStringLiteral("mousedown"), QStringLiteral("1"),
-            QStringLiteral("mousemove_relative"), QStringLiteral("--sync"),
-            QString::number(offset.x()), QString::number(offset.y()), QStringLiteral("sleep"),
-            QStringLiteral("0.3"), QStringLiteral("mouseup"), QStringLiteral("1")});
+    xdotool::run({QStringLiteral("mousemove"), QStringLiteral("--sync"),
+        QString::number(screenPoint.x()), QString::number(screenPoint.y()),
+        QStringLiteral("mousedown"), QStringLiteral("1"), QStringLiteral("mousemove_relative"),
+        QStringLiteral("--sync"), QString::number(offset.x()), QString::number(offset.y()),
+        QStringLiteral("mouseup"), QStringLiteral("1")});
 }
 
 } // namespace
@@ -50,7 +54,7 @@ private slots:
 private:
     QString openDialog();
 
-    QProcess m_launcher;
+    ChildProcess m_launcher;
     QString m_launcherId;
 };
 
@@ -67,8 +71,7 @@ void TestX11OptionsDialog::init()
 
 void TestX11OptionsDialog::cleanup()
 {
-    m_launcher.kill();
-    m_launcher.waitForFinished();
+    m_launcher.end();
 }
 
 QString TestX11OptionsDialog::openDialog()
@@ -85,7 +88,7 @@ void TestX11OptionsDialog::realClickOnSettingsOpensTheDialogAndOkClosesIt()
 
     clickOk(xdotool::windowGeometry(dialogId));
 
-    QTRY_VERIFY(!xdotool::windowExists(dialogTitle));
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool::windowExists(dialogTitle), eventTimeoutMs);
     QCOMPARE(m_launcher.state(), QProcess::Running);
 }
 
@@ -104,9 +107,10 @@ void TestX11OptionsDialog::dragInsideTheDialogLeavesTheLauncherWhereItWas()
     // The same drag on the launcher's own background, once the dialog is
     // gone, does move it: the drag above did reach the X server.
     clickOk(xdotool::windowGeometry(dialogId));
-    QTRY_VERIFY(!xdotool::windowExists(dialogTitle));
+    QTRY_VERIFY_WITH_TIMEOUT(!xdotool::windowExists(dialogTitle), eventTimeoutMs);
     dragFrom(before.topLeft() + QPoint(700, 120), QPoint(120, 90));
-    QTRY_COMPARE(xdotool::windowGeometry(m_launcherId), before.translated(120, 90));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        xdotool::windowGeometry(m_launcherId), before.translated(120, 90), eventTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestX11OptionsDialog)

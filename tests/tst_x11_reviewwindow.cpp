@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "xdotool.h"
 
 #include <QFileInfo>
@@ -68,7 +69,7 @@ private slots:
 
 private:
     QTemporaryDir m_folder;
-    QProcess m_launcher;
+    ChildProcess m_launcher;
     QString m_windowId;
 };
 

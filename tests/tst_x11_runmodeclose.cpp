@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "filefixture.h"
 #include "launcherprocess.h"
 #include "strayfiles.h"
@@ -10,7 +11,7 @@
 
 namespace {
 
-constexpr int finishTimeoutMs = 60000;
+constexpr int finishTimeoutMs = 180000;
 // The close button "×", from the window's top-left corner.
 const QPoint closeButton(894 + 14, 22 + 14);
 
@@ -47,17 +48,20 @@ void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays_data()
     QTest::addColumn<int>("exitCode");
     QTest::addColumn<QStringList>("said");
     QTest::addColumn<QStringList>("written");
+    QTest::addColumn<bool>("clockStill");
 
-    QTest::newRow("launcher") << QStringList() << 0 << QStringList() << QStringList();
+    QTest::newRow("launcher") << QStringList() << 0 << QStringList() << QStringList() << false;
+    // The click must land before the check's second grab: with the launcher's
+    // clock standing still its 1.2 s never run out, however busy the machine.
     QTest::newRow("animation check")
         << QStringList {QStringLiteral("--animation-check")} << 1
         << QStringList {QStringLiteral("animation pictures animation_0.png and animation_1.png "
                                        "not saved: the window was closed first")}
-        << QStringList();
+        << QStringList() << true;
     // The review's window is invisible and lets the click through to what
     // is under it, so the review runs to its end.
     QTest::newRow("review") << QStringList {QStringLiteral("--kavrin-review")} << 0 << QStringList()
-                            << QStringList {QStringLiteral("kavrin-review")};
+                            << QStringList {QStringLiteral("kavrin-review")} << false;
 }
 
 void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays()
@@ -66,13 +70,18 @@ void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays()
     QFETCH(int, exitCode);
     QFETCH(QStringList, said);
     QFETCH(QStringList, written);
+    QFETCH(bool, clockStill);
 
     QTemporaryDir folder;
     QVERIFY(folder.isValid());
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
-    QProcess launcher;
+    if (clockStill) {
+        preloadFileSystemShim(environment);
+        environment.insert(QStringLiteral("NORVELLE_STILL_CLOCK"), QStringLiteral("1"));
+    }
+    ChildProcess launcher;
     launcher.setProcessEnvironment(environment);
     launcher.setWorkingDirectory(folder.path());
     launcher.start(QStringLiteral(NORVELLE_LAUNCHER), arguments);
@@ -86,8 +95,7 @@ void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays()
     }
     const bool ended = launcher.waitForFinished(finishTimeoutMs);
     if (!ended) {
-        launcher.kill();
-        launcher.waitForFinished();
+        launcher.end();
     }
 
     QVERIFY2(!id.isEmpty(), "the launcher window did not appear");

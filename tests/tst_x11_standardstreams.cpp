@@ -1,3 +1,4 @@
+#include "childprocess.h"
 #include "strayfiles.h"
 
 #include <QProcess>
@@ -6,7 +7,9 @@
 
 namespace {
 
-constexpr int finishTimeoutMs = 60000;
+// A run under the sanitizers on a busy machine takes some seconds; one that
+// hangs never ends.
+constexpr int finishTimeoutMs = 180000;
 
 } // namespace
 
@@ -64,17 +67,14 @@ void TestX11StandardStreams::runModeStartedWithStderrClosedEndsWithItsCode()
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
     environment.remove(QStringLiteral("KAVRIN_REVIEW_OUTPUT"));
-    QProcess launcher;
+    ChildProcess launcher;
     launcher.setProcessEnvironment(environment);
     launcher.setWorkingDirectory(folder.path());
     launcher.start(QStringLiteral("sh"),
         {QStringLiteral("-c"), setup + QStringLiteral(" && exec \"$0\" \"$1\" 2>&-"),
             QStringLiteral(NORVELLE_LAUNCHER), mode});
     const bool ended = launcher.waitForFinished(finishTimeoutMs);
-    if (!ended) {
-        launcher.kill();
-        launcher.waitForFinished();
-    }
+    launcher.end();
 
     QVERIFY2(ended, "the run did not end");
     QCOMPARE(launcher.exitStatus(), QProcess::NormalExit);

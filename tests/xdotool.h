@@ -1,6 +1,8 @@
 #ifndef XDOTOOL_H
 #define XDOTOOL_H
 
+#include "childprocess.h"
+
 #include <QHash>
 #include <QProcess>
 #include <QRect>
@@ -9,18 +11,18 @@
 // Drives the X server from outside, as a user would, for the tst_x11_* tests.
 namespace xdotool {
 
-// The launcher can take long to map its window under the sanitizer build.
-constexpr int commandTimeoutMs = 30000;
+// The launcher can take long to map its window on a busy machine, under the
+// sanitizer build all the more; a command that answers ends the wait at once.
+constexpr int commandTimeoutMs = 180000;
 
 // Runs xdotool to the end and returns what it printed, trimmed; empty when it
 // failed or hung.
 inline QString run(const QStringList &arguments)
 {
-    QProcess process;
+    ChildProcess process;
     process.start(QStringLiteral("xdotool"), arguments);
     if (!process.waitForFinished(commandTimeoutMs)) {
-        process.kill();
-        process.waitForFinished();
+        process.end();
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();

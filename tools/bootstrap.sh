@@ -1,4 +1,4 @@
-# Shared by run.sh and test.sh: install what is missing, then build.
+# Shared by run.sh and test.sh: install what is missing; test.sh builds with norvelle_build.
 # Sourced, not run.
 
 NORVELLE_PACKAGES=(
