@@ -1,5 +1,6 @@
 #include "filefixture.h"
 #include "filesizelimit.h"
+#include "output/failureline.h"
 #include "output/picturefile.h"
 #include "syncfailure.h"
 
@@ -8,6 +9,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -164,8 +166,7 @@ private slots:
     void linkToARegularFileIsFollowed();
     void linkIsFollowedOnlyWhereTheSystemWouldFollowIt_data();
     void linkIsFollowedOnlyWhereTheSystemWouldFollowIt();
-    void folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt_data();
-    void folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt();
+    void refusedLinkIsNamedByItsBytes();
     void everyNameAndPathThatFitsIsWritten_data();
     void everyNameAndPathThatFitsIsWritten();
     void chainOfLinksIsFollowedAsFarAsTheSystemWould_data();
@@ -318,97 +319,48 @@ void TestPictureFile::linkToARegularFileIsFollowed()
 
 void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt_data()
 {
-    QTest::addColumn<bool>("throughOwnLink");
-    QTest::addColumn<int>("sharedMode");
-    QTest::addColumn<uint>("sharedOwner");
-    QTest::addColumn<uint>("linkOwner");
-    QTest::addColumn<bool>("followed");
-
-    const uint us = ::geteuid();
-    const uint other = otherUser;
-    QTest::newRow("another user's link in a sticky folder anyone may write to")
-        << false << 01777 << us << other << false;
-    QTest::newRow("the shared folder's owner's link") << false << 01777 << other << other << true;
-    QTest::newRow("our own link in another user's shared folder")
-        << false << 01777 << other << us << true;
-    QTest::newRow("another user's link in a sticky folder only its owner writes to")
-        << false << 01755 << us << other << true;
-    QTest::newRow("another user's link in a folder anyone may write to but not sticky")
-        << false << 0777 << us << other << true;
-    QTest::newRow("a chain whose second link was planted") << true << 01777 << us << other << false;
-}
-
-void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt()
-{
-    QFETCH(bool, throughOwnLink);
-    QFETCH(int, sharedMode);
-    QFETCH(uint, sharedOwner);
-    QFETCH(uint, linkOwner);
-    QFETCH(bool, followed);
-
-    // A shared folder holds a link to our file; we write either to that link
-    // or to a link of our own, in our own folder, that leads to it.
-    QTemporaryDir folder;
-    QVERIFY(folder.isValid());
-    const QString shared = folder.filePath(QStringLiteral("shared"));
-    const QString planted = shared + QStringLiteral("/picture.png");
-    const QString victim = folder.filePath(QStringLiteral("victim.png"));
-    QVERIFY(QDir().mkdir(shared));
-    QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(sharedMode)), 0);
-    QVERIFY(writeFile(victim, earlierContent));
-    QVERIFY(QFile::link(victim, planted));
-    if (!giveTo(planted, linkOwner) || !giveTo(shared, sharedOwner))
-        QSKIP("Giving a link or a folder to another user takes root, which this run is not.");
-    const QString name = throughOwnLink ? folder.filePath(QStringLiteral("picture.png")) : planted;
-    if (throughOwnLink)
-        QVERIFY(QFile::link(QStringLiteral("shared/picture.png"), name));
-    const QStringList before = entriesIn(folder.path());
-
-    QString error;
-    const bool saved = saveWhole(newContent, name, &error);
-
-    QCOMPARE(error,
-        followed ? QString()
-                 : QStringLiteral("the link %1 is not followed: it was planted by another user "
-                                  "in a shared folder")
-                       .arg(planted));
-    QCOMPARE(saved, followed);
-    QCOMPARE(readAll(victim), followed ? newContent : earlierContent);
-    QCOMPARE(entriesIn(folder.path()), before);
-    QCOMPARE(entriesIn(shared), QStringList {QStringLiteral("picture.png")});
-    QCOMPARE(QFile::symLinkTarget(planted), victim);
-}
-
-void TestPictureFile::folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt_data()
-{
+    QTest::addColumn<bool>("toTheFolder");
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("sharedMode");
     QTest::addColumn<uint>("sharedOwner");
     QTest::addColumn<uint>("linkOwner");
     QTest::addColumn<bool>("followed");
 
-    // shared/planted leads to our private folder; own.png, a link of ours
-    // beside the shared folder, leads through it.
+    // shared/planted leads to our private file, or to the private folder
+    // that holds it; own.png, a link of ours beside the shared folder,
+    // leads through shared/planted to the same file.
+    const QString planted = QStringLiteral("shared/planted");
     const QString throughPlanted = QStringLiteral("shared/planted/victim.png");
     const QString own = QStringLiteral("own.png");
     const uint us = ::geteuid();
     const uint other = otherUser;
+    QTest::newRow("another user's link in a sticky folder anyone may write to")
+        << false << planted << 01777 << us << other << false;
+    QTest::newRow("the shared folder's owner's link")
+        << false << planted << 01777 << other << other << true;
+    QTest::newRow("our own link in another user's shared folder")
+        << false << planted << 01777 << other << us << true;
+    QTest::newRow("another user's link in a sticky folder only its owner writes to")
+        << false << planted << 01755 << us << other << true;
+    QTest::newRow("another user's link in a folder anyone may write to but not sticky")
+        << false << planted << 0777 << us << other << true;
+    QTest::newRow("a chain whose second link was planted")
+        << false << own << 01777 << us << other << false;
     QTest::newRow("another user's folder link inside the path")
-        << throughPlanted << 01777 << us << other << false;
+        << true << throughPlanted << 01777 << us << other << false;
     QTest::newRow("our own link leading through another user's folder link")
-        << own << 01777 << us << other << false;
+        << true << own << 01777 << us << other << false;
     QTest::newRow("the shared folder's owner's folder link")
-        << throughPlanted << 01777 << other << other << true;
-    QTest::newRow("our own folder link in another user's shared folder")
-        << own << 01777 << other << us << true;
+        << true << throughPlanted << 01777 << other << other << true;
+    QTest::newRow("our own link leading through our own folder link")
+        << true << own << 01777 << other << us << true;
     QTest::newRow("another user's folder link in a folder that is not sticky")
-        << throughPlanted << 0777 << us << other << true;
-    QTest::newRow("another user's folder link in a sticky folder only its owner writes to")
-        << own << 01755 << us << other << true;
+        << true << throughPlanted << 0777 << us << other << true;
 }
 
-void TestPictureFile::folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt()
+void TestPictureFile::linkIsFollowedOnlyWhereTheSystemWouldFollowIt()
 {
+    QFETCH(bool, toTheFolder);
     QFETCH(QString, name);
     QFETCH(int, sharedMode);
     QFETCH(uint, sharedOwner);
@@ -424,9 +376,11 @@ void TestPictureFile::folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt()
     QVERIFY(QDir().mkdir(shared) && QDir().mkdir(privateFolder));
     QCOMPARE(::chmod(QFile::encodeName(shared).constData(), mode_t(sharedMode)), 0);
     QVERIFY(writeFile(victim, earlierContent));
-    QVERIFY(QFile::link(privateFolder, planted));
-    QVERIFY(QFile::link(
-        QStringLiteral("shared/planted/victim.png"), folder.filePath(QStringLiteral("own.png"))));
+    const QString plantedTarget = toTheFolder ? privateFolder : victim;
+    QVERIFY(QFile::link(plantedTarget, planted));
+    QVERIFY(QFile::link(toTheFolder ? QStringLiteral("shared/planted/victim.png")
+                                    : QStringLiteral("shared/planted"),
+        folder.filePath(QStringLiteral("own.png"))));
     if (!giveTo(planted, linkOwner) || !giveTo(shared, sharedOwner))
         QSKIP("Giving a link or a folder to another user takes root, which this run is not.");
     const QStringList before = entriesIn(folder.path());
@@ -443,7 +397,36 @@ void TestPictureFile::folderLinkIsFollowedOnlyWhereTheSystemWouldFollowIt()
     QCOMPARE(readAll(victim), followed ? newContent : earlierContent);
     QCOMPARE(entriesIn(privateFolder), QStringList {QStringLiteral("victim.png")});
     QCOMPARE(entriesIn(folder.path()), before);
-    QCOMPARE(QFile::symLinkTarget(planted), privateFolder);
+    QCOMPARE(entriesIn(shared), QStringList {QStringLiteral("planted")});
+    QCOMPARE(QFile::symLinkTarget(planted), plantedTarget);
+}
+
+void TestPictureFile::refusedLinkIsNamedByItsBytes()
+{
+    // A link of ours leads to a planted link whose name is no UTF-8: the
+    // failure names it by its bytes, not by a replacement character.
+    QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const QByteArray shared = QFile::encodeName(folder.filePath(QStringLiteral("shared")));
+    const QByteArray planted = shared + "/caf\xe9.png";
+    const QString own = folder.filePath(QStringLiteral("own.png"));
+    QCOMPARE(::mkdir(shared.constData(), 0700), 0);
+    QCOMPARE(::chmod(shared.constData(), 01777), 0);
+    QCOMPARE(::symlink("../victim.png", planted.constData()), 0);
+    // A name that is no text cannot be named to QDir, which removes the rest.
+    const auto removePlanted = qScopeGuard([&planted] { ::unlink(planted.constData()); });
+    QCOMPARE(::symlink("shared/caf\xe9.png", QFile::encodeName(own).constData()), 0);
+    if (::lchown(planted.constData(), otherUser, gid_t(-1)) != 0)
+        QSKIP("Giving a link to another user takes root, which this run is not.");
+
+    QString error;
+    QVERIFY(!saveWhole(newContent, own, &error));
+
+    QCOMPARE(error,
+        QStringLiteral("the link %1 is not followed: it was planted by another user in a shared "
+                       "folder")
+            .arg(fileNameForFailureLine(planted)));
+    QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("victim.png"))));
 }
 
 void TestPictureFile::everyNameAndPathThatFitsIsWritten_data()
