@@ -1,5 +1,6 @@
 #include "output/pendingfiles.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -40,6 +41,11 @@ Registry &registry()
 }
 
 pthread_t signalThread;
+sigset_t takenSignals;
+// An ending signal once one has come, known to every thread even before the
+// signal thread takes it.
+std::atomic<int> endingSignal {0};
+static_assert(std::atomic<int>::is_always_lock_free, "set in a signal handler");
 
 // Called with the lock held.
 void forget(Registry &files, const PendingFile *file)
@@ -54,6 +60,7 @@ void forget(Registry &files, const PendingFile *file)
 [[noreturn]] void removePendingFilesAndEnd(int signalNumber)
 {
     Registry &files = registry();
+    endingSignal = signalNumber;
     files.lock.lock();
     for (const auto &file : files.files)
         ::unlinkat(file.second.folderFd, file.second.name.constData(), 0);
@@ -77,11 +84,28 @@ void takeEndingSignals(sigset_t set)
     }
 }
 
+// Called with the lock held. A signal that came while this thread made a
+// file ends the run here, so that nothing more is made or named after it.
+void endIfAnEndingSignalCame()
+{
+    int signalNumber = endingSignal;
+    sigset_t pending;
+    if (!signalNumber && ::sigpending(&pending) == 0) {
+        for (const int candidate : endingSignals) {
+            if (sigismember(&takenSignals, candidate) && sigismember(&pending, candidate))
+                signalNumber = candidate;
+        }
+    }
+    if (signalNumber)
+        removePendingFilesAndEnd(signalNumber);
+}
+
 // For a thread that does not hold the signals, one that started before
 // they were held: the signal thread takes it from there.
 extern "C" void passOnToSignalThread(int signalNumber)
 {
     const int savedErrno = errno;
+    endingSignal = signalNumber;
     ::pthread_kill(signalThread, signalNumber);
     errno = savedErrno;
 }
@@ -100,6 +124,7 @@ void handleRunEndingSignals()
         if (::sigaction(signalNumber, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
             sigaddset(&set, signalNumber);
     }
+    takenSignals = set;
     // Every thread started from here on inherits the mask.
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
     std::thread taker(takeEndingSignals, set);
@@ -137,6 +162,7 @@ bool PendingFile::make(int folderFd, const QByteArray &name, const std::function
     const int ownFolderFd = ::fcntl(folderFd, F_DUPFD_CLOEXEC, 0);
     if (ownFolderFd >= 0)
         files.files[this] = Entry {ownFolderFd, name};
+    endIfAnEndingSignalCame();
     errno = savedErrno;
     return true;
 }
@@ -145,6 +171,7 @@ bool PendingFile::settle(const std::function<bool()> &settle)
 {
     Registry &files = registry();
     const std::lock_guard<std::recursive_mutex> held(files.lock);
+    endIfAnEndingSignalCame();
     const bool settled = settle();
     const int savedErrno = errno;
     if (settled)

@@ -14,6 +14,9 @@
 // - NORVELLE_HOLD_OPEN: an exclusive create of a path containing the value
 //   makes the file, then the marker, and returns only once the file named
 //   by NORVELLE_HOLD_RELEASE exists, as a slow file system would.
+// - NORVELLE_LATE_SIGNALS: sigwait waits until the file named by
+//   NORVELLE_HOLD_RELEASE exists and a second more, as a thread that a busy
+//   machine runs late.
 // - NORVELLE_REFUSE_RENAMEAT2, NORVELLE_REFUSE_LINK, NORVELLE_REFUSE_RENAME:
 //   that call (renameat2; link or linkat; rename or renameat) fails with the
 //   errno number given, as on file systems that cannot rename without
@@ -27,6 +30,7 @@
 #include "syncfailure.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
@@ -252,6 +256,18 @@ extern "C" int openat(int folder, const char *path, int flags, ...)
     va_end(arguments);
     return exclusiveCreate(pathIn(folder, path), flags,
         [&](int asked) { return real(folder, path, asked, asked == flags ? mode : mode_t(0644)); });
+}
+
+extern "C" int sigwait(const sigset_t *set, int *signalNumber)
+{
+    static const auto real = next<int (*)(const sigset_t *, int *)>("sigwait");
+    if (std::getenv("NORVELLE_LATE_SIGNALS")) {
+        const char *release = std::getenv("NORVELLE_HOLD_RELEASE");
+        while (release && ::access(release, F_OK) != 0)
+            ::usleep(1000);
+        ::sleep(1);
+    }
+    return real(set, signalNumber);
 }
 
 extern "C" int clock_gettime(clockid_t clock, struct timespec *time)

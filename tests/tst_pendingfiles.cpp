@@ -165,15 +165,21 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
 void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("signalThreadLate");
 
+    // Late, the signal thread takes the signal only after the file is made,
+    // when the run could already have named it.
     const QVector<RunMode> modes = runModes();
-    for (const RunMode &mode : modes)
-        QTest::newRow(mode.name) << mode.arguments;
+    for (const RunMode &mode : modes) {
+        QTest::addRow("%s", mode.name) << mode.arguments << false;
+        QTest::addRow("%s, signal thread late", mode.name) << mode.arguments << true;
+    }
 }
 
 void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade()
 {
     QFETCH(QStringList, arguments);
+    QFETCH(bool, signalThreadLate);
 
     // The run's first temporary file is made, but the call that makes it
     // returns only when the test lets it, as on a slow file system. The
@@ -188,6 +194,8 @@ void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade()
     environment.insert(QStringLiteral("NORVELLE_HOLD_OPEN"), folder.path());
     environment.insert(QStringLiteral("NORVELLE_HOLD_MARKER"), held);
     environment.insert(QStringLiteral("NORVELLE_HOLD_RELEASE"), release);
+    if (signalThreadLate)
+        environment.insert(QStringLiteral("NORVELLE_LATE_SIGNALS"), QStringLiteral("1"));
     ChildProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
     QTRY_VERIFY_WITH_TIMEOUT(
