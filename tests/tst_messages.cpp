@@ -13,6 +13,16 @@ void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message
     passedOn.append(message);
 }
 
+// Logs `message` as a critical note or a warning, as Qt's own code would.
+void logAs(int type, const QString &message)
+{
+    const QMessageLogger logger;
+    if (type == QtCriticalMsg)
+        logger.critical("%s", qUtf8Printable(message));
+    else
+        logger.warning("%s", qUtf8Printable(message));
+}
+
 } // namespace
 
 class TestMessages : public QObject
@@ -85,11 +95,7 @@ void TestMessages::onlyTheKnownWarningsStayBack()
     QFETCH(bool, passed);
 
     passedOn.clear();
-    const QMessageLogger logger;
-    if (type == QtCriticalMsg)
-        logger.critical("%s", qUtf8Printable(message));
-    else
-        logger.warning("%s", qUtf8Printable(message));
+    logAs(type, message);
 
     QCOMPARE(passedOn, passed ? QStringList {message} : QStringList());
 }
@@ -159,11 +165,7 @@ void TestMessages::notesOnARuntimeFolderQtRefusedStayBack()
     else
         qputenv("XDG_RUNTIME_DIR", variable);
     passedOn.clear();
-    const QMessageLogger logger;
-    if (type == QtCriticalMsg)
-        logger.critical("%s", qUtf8Printable(message));
-    else
-        logger.warning("%s", qUtf8Printable(message));
+    logAs(type, message);
     if (wasSet)
         qputenv("XDG_RUNTIME_DIR", previous);
     else

@@ -99,6 +99,15 @@ QImage patternedFrame()
     return frame;
 }
 
+// Makes `window` one the review can record: it has the launcher's background.
+void giveBackground(QWidget &window)
+{
+    window.resize(80, 60);
+    auto *background = new QWidget(&window);
+    background->setObjectName(QStringLiteral("dwynAnimatedFrame"));
+    background->resize(40, 30);
+}
+
 } // namespace
 
 class TestPreviewReview : public QObject
@@ -1057,10 +1066,7 @@ void TestPreviewReview::runEndsOnceWhateverEndsItFirstInOnePass()
     const CurrentFolder inside(current.path());
     QVERIFY(inside.isEntered());
     QWidget window;
-    window.resize(80, 60);
-    auto *background = new QWidget(&window);
-    background->setObjectName(QStringLiteral("dwynAnimatedFrame"));
-    background->resize(40, 30);
+    giveBackground(window);
     window.show();
     KavrinPreviewReview review(&window);
     review.m_frameCount = framesSaved;
@@ -1107,10 +1113,7 @@ void TestPreviewReview::captureAfterTheAnimationCheckEndedWritesNothing()
     const CurrentFolder inside(current.path());
     QVERIFY(inside.isEntered());
     QWidget window;
-    window.resize(80, 60);
-    auto *background = new QWidget(&window);
-    background->setObjectName(QStringLiteral("dwynAnimatedFrame"));
-    background->resize(40, 30);
+    giveBackground(window);
 
     QByteArray said;
     int code = -1;
