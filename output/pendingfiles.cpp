@@ -41,6 +41,7 @@ Registry &registry()
 }
 
 pthread_t signalThread;
+// The ending signals this run takes: set once, before the signal thread starts.
 sigset_t takenSignals;
 // An ending signal once one has come, known to every thread even before the
 // signal thread takes it.
@@ -75,11 +76,11 @@ void forget(Registry &files, const PendingFile *file)
     ::_exit(128 + signalNumber);
 }
 
-void takeEndingSignals(sigset_t set)
+void takeEndingSignals()
 {
     for (;;) {
         int signalNumber = 0;
-        if (::sigwait(&set, &signalNumber) == 0)
+        if (::sigwait(&takenSignals, &signalNumber) == 0)
             removePendingFilesAndEnd(signalNumber);
     }
 }
@@ -127,7 +128,7 @@ void handleRunEndingSignals()
     takenSignals = set;
     // Every thread started from here on inherits the mask.
     ::pthread_sigmask(SIG_BLOCK, &set, nullptr);
-    std::thread taker(takeEndingSignals, set);
+    std::thread taker(takeEndingSignals);
     signalThread = taker.native_handle();
     taker.detach();
 

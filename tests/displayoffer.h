@@ -53,8 +53,8 @@ public:
     // `environment` with this display in place of whatever it named.
     void applyTo(QProcessEnvironment &environment) const
     {
-        for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_PLUGIN_PATH",
-                 "XDG_SESSION_TYPE"})
+        for (const char *name :
+            {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "QT_PLUGIN_PATH", "XDG_SESSION_TYPE"})
             environment.remove(QString::fromLatin1(name));
         if (m_display == Display::Refused || m_display == Display::Silent)
             environment.insert(

@@ -1,5 +1,6 @@
 #include "childprocess.h"
 #include "launcherprocess.h"
+#include "timeouts.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -18,7 +19,6 @@ const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
 // Names the file the holder lists its launchers' process ids in, and makes
 // the test program the holder.
 const char *const holderVariable = "NORVELLE_HELD_LAUNCHERS";
-const int finishTimeout = 180000;
 
 } // namespace
 
@@ -105,7 +105,7 @@ void TestChildProcess::launchersEndWithTheTestProgramHoweverItEnds()
     holder.setProcessEnvironment(environment);
     holder.start(QCoreApplication::applicationFilePath(), QStringList());
     const auto listed = [&list] { return QFileInfo(list).size() > 0; };
-    QTRY_VERIFY_WITH_TIMEOUT(listed() || holder.state() == QProcess::NotRunning, finishTimeout);
+    QTRY_VERIFY_WITH_TIMEOUT(listed() || holder.state() == QProcess::NotRunning, runTimeoutMs);
     QVERIFY2(listed(), holder.readAllStandardOutput().constData());
     QFile file(list);
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -115,13 +115,13 @@ void TestChildProcess::launchersEndWithTheTestProgramHoweverItEnds()
 
     if (!byWatchdog)
         QCOMPARE(::kill(pid_t(holder.processId()), SIGKILL), 0);
-    QVERIFY(holder.waitForFinished(finishTimeout));
+    QVERIFY(holder.waitForFinished(runTimeoutMs));
     QCOMPARE(holder.exitStatus(), QProcess::CrashExit);
     QCOMPARE(holder.exitCode(), byWatchdog ? SIGABRT : SIGKILL);
 
     // Each launcher came to this program when the holder died, and the kernel
     // killed it then.
-    const QDeadlineTimer deadline(finishTimeout);
+    const QDeadlineTimer deadline(runTimeoutMs);
     const QVector<pid_t> held = m_held;
     for (const pid_t pid : held) {
         int status = 0;

@@ -1,4 +1,5 @@
 #include "launcherfixture.h"
+#include "timeouts.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -12,10 +13,6 @@
 #include <functional>
 
 namespace {
-
-// A busy machine only delays what a test waits for, and the wait ends as soon
-// as it comes: the bound is there for a program that never does it.
-constexpr int eventTimeoutMs = 30000;
 
 enum class WayOut { OkButton, EscapeKey, CloseButton };
 

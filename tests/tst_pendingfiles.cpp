@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "filefixture.h"
 #include "launcherprocess.h"
+#include "timeouts.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,7 +16,6 @@
 namespace {
 
 const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
-const int finishTimeout = 180000;
 // Longer than a signal handler that gives up waiting for a file to be made
 // would wait on a loaded machine.
 const int slowFileSystemMs = 3000;
@@ -148,13 +148,13 @@ void TestPendingFiles::endingSignalDuringAWriteRemovesTheTemporaryFileFirst()
     ChildProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
     QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
+        QFileInfo::exists(held) || process.state() == QProcess::NotRunning, runTimeoutMs);
     QVERIFY2(QFileInfo::exists(held), process.readAllStandardError().constData());
     const QStringList whileHeld = entriesIn(folder.path());
     QCOMPARE(whileHeld.size(), savedBefore.size() + 1);
 
     QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(howItEnded(process),
         QStringLiteral("killed by %1").arg(QString::fromLocal8Bit(strsignal(signalNumber))));
@@ -199,7 +199,7 @@ void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade()
     ChildProcess process;
     startScript(process, QStringLiteral("exec \"$@\""), arguments, folder.path(), environment);
     QTRY_VERIFY_WITH_TIMEOUT(
-        QFileInfo::exists(held) || process.state() == QProcess::NotRunning, finishTimeout);
+        QFileInfo::exists(held) || process.state() == QProcess::NotRunning, runTimeoutMs);
     QVERIFY2(QFileInfo::exists(held), process.readAllStandardError().constData());
     QCOMPARE(entriesIn(folder.path()).size(), 1);
 
@@ -208,7 +208,7 @@ void TestPendingFiles::endingSignalWhileATemporaryFileIsMadeRemovesItOnceMade()
     // however long the file system takes.
     process.waitForFinished(slowFileSystemMs);
     QVERIFY(writeFile(release, "go on"));
-    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(finishTimeout));
+    QVERIFY(process.state() == QProcess::NotRunning || process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(howItEnded(process),
         QStringLiteral("killed by %1").arg(QString::fromLocal8Bit(strsignal(SIGTERM))));
@@ -252,7 +252,7 @@ void TestPendingFiles::fileSizeLimitFailsTheWriteWithTheSystemsReason()
     startScript(process,
         QStringLiteral("exec prlimit --fsize=") + sizeLimit + QStringLiteral(" \"$@\""), arguments,
         folder.path(), runEnvironment(folder.path()));
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(howItEnded(process), exitedWith(exitCode));
     QCOMPARE(stderrLines(process), failures);
@@ -302,7 +302,7 @@ void TestPendingFiles::stderrWhoseReaderHasGoneNeverEndsTheRun()
         + QStringLiteral("exec \"$@\"");
     ChildProcess process;
     startScript(process, command, arguments, folder.path(), environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(howItEnded(process), exitedWith(exitCode));
     QCOMPARE(entriesIn(folder.path()), saved);

@@ -10,6 +10,7 @@
 #include "strayfiles.h"
 #include "suitefonts.h"
 #include "syncfailure.h"
+#include "timeouts.h"
 
 #include <QCryptographicHash>
 #include <QElapsedTimer>
@@ -31,10 +32,6 @@
 #include <memory>
 
 namespace {
-
-// A busy machine only delays what a test waits for, and the wait ends as soon
-// as it comes: the bound is there for a program that never does it.
-constexpr int eventTimeoutMs = 30000;
 
 const char *const progressProperty = "kavrinDemoProgress";
 

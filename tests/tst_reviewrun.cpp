@@ -2,6 +2,7 @@
 #include "filefixture.h"
 #include "launcherprocess.h"
 #include "strayfiles.h"
+#include "timeouts.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -22,8 +23,6 @@
 #include <unistd.h>
 
 namespace {
-
-const int reviewTimeout = 180000;
 
 const QStringList reportKeys {QStringLiteral("background_animated"),
     QStringLiteral("background_unique_frames"), QStringLiteral("font_families"),
@@ -104,7 +103,7 @@ void startReviewScript(QProcess &process, const QString &command, const QString 
 // when it crashed.
 int finishLauncher(ChildProcess &process)
 {
-    if (process.state() != QProcess::NotRunning && !process.waitForFinished(reviewTimeout)) {
+    if (process.state() != QProcess::NotRunning && !process.waitForFinished(runTimeoutMs)) {
         process.end();
         return -1;
     }
@@ -524,7 +523,7 @@ void TestReviewRun::twoReviewsIntoOneFolderNeverShowAHalfWrittenPicture()
 
     QSet<QString> broken;
     int looks = 0;
-    QDeadlineTimer deadline(reviewTimeout);
+    QDeadlineTimer deadline(runTimeoutMs);
     while ((first.state() != QProcess::NotRunning || second.state() != QProcess::NotRunning)
         && !deadline.hasExpired()) {
         const QStringList seen = brokenPictures(folder);
@@ -566,12 +565,12 @@ void TestReviewRun::reviewStoppedBySignalLeavesOnlyWholePictures()
     ChildProcess process;
     startLauncher(process, {QStringLiteral("--kavrin-review")}, work.path(), folder);
     QVERIFY(process.waitForStarted());
-    QDeadlineTimer deadline(reviewTimeout);
+    QDeadlineTimer deadline(runTimeoutMs);
     while (!QFileInfo::exists(third) && process.state() != QProcess::NotRunning
         && !deadline.hasExpired())
         process.waitForFinished(1);
     QCOMPARE(::kill(pid_t(process.processId()), signalNumber), 0);
-    QVERIFY(process.waitForFinished(reviewTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::CrashExit);
     QCOMPARE(brokenPictures(folder), QStringList());

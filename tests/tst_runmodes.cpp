@@ -10,6 +10,7 @@
 #include "review/previewreview.h"
 #include "stderrcapture.h"
 #include "strayfiles.h"
+#include "timeouts.h"
 #include "ui_updater.h"
 
 #include <QDeadlineTimer>
@@ -33,7 +34,6 @@
 namespace {
 
 const QString launcher = QStringLiteral(NORVELLE_LAUNCHER);
-const int finishTimeout = 180000;
 // How much of its end a snapshot is refused when the disk gives out.
 const int refusedTailBytes = 16384;
 // How long the animation check waits before its second grab.
@@ -163,7 +163,7 @@ void TestRunModes::initTestCase()
     QVERIFY(folder.isValid());
     ChildProcess process;
     startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
     m_snapshotSize = QFileInfo(folder.filePath(QStringLiteral("NORVELLE_demo_ver_1.png"))).size();
     QVERIFY(m_snapshotSize > 2 * refusedTailBytes);
 }
@@ -180,7 +180,7 @@ void TestRunModes::snapshotIsTheFirstNumberAndTheWholeWindow()
     QVERIFY(folder.isValid());
     ChildProcess process;
     startLauncher(process, folder.path(), {QStringLiteral("--snapshot")});
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
 
@@ -206,7 +206,7 @@ void TestRunModes::snapshotTakesTheFirstFreeNumberAndLeavesEveryEntryAlone()
 
     ChildProcess process;
     startLauncher(process, folder, {QStringLiteral("--snapshot")});
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitCode(), 0);
     QCOMPARE(entriesIn(work.path()), QStringList {QStringLiteral("shots")});
@@ -229,7 +229,7 @@ void TestRunModes::snapshotsStartedTogetherEachSaveAPicture()
         startLauncher(*processes.back(), folder.path(), {QStringLiteral("--snapshot")});
     }
     for (const auto &process : processes) {
-        QVERIFY(process->waitForFinished(finishTimeout));
+        QVERIFY(process->waitForFinished(runTimeoutMs));
         QCOMPARE(process->exitCode(), 0);
     }
 
@@ -277,7 +277,7 @@ void TestRunModes::snapshotThatCannotBeSavedExitsWithOneAndSaysWhy()
         {QStringLiteral("-c"), command, QStringLiteral("sh"), launcher,
             QString::number(m_snapshotSize - refusedTailBytes)},
         environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
@@ -354,7 +354,7 @@ void TestRunModes::animationCheckThatCannotSaveAPictureExitsWithOneAndSaysWhy()
     ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("sh"),
         {QStringLiteral("-c"), command, QStringLiteral("sh"), launcher}, environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 1);
@@ -381,8 +381,8 @@ void TestRunModes::animationCheckWinsOverSnapshot()
     ChildProcess together;
     startLauncher(
         together, both.path(), {QStringLiteral("--animation-check"), QStringLiteral("--snapshot")});
-    QVERIFY(alone.waitForFinished(finishTimeout));
-    QVERIFY(together.waitForFinished(finishTimeout));
+    QVERIFY(alone.waitForFinished(runTimeoutMs));
+    QVERIFY(together.waitForFinished(runTimeoutMs));
 
     QCOMPARE(together.exitStatus(), QProcess::NormalExit);
     QVERIFY(snapshotsIn(both.path()).isEmpty());
@@ -429,7 +429,7 @@ void TestRunModes::animationCheckWritesThroughALinkOnlyWhereTheSystemWould()
 
     ChildProcess process;
     startLauncher(process, shared, {QStringLiteral("--animation-check")});
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
@@ -503,7 +503,7 @@ void TestRunModes::runModeWritesThroughAFolderLinkOnlyWhereTheSystemWould()
 
     ChildProcess process;
     startIn(process, work.filePath(currentFolder), launcher, {mode}, environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
@@ -545,7 +545,7 @@ void TestRunModes::runStartedWithoutStandardStreamsHasThemOnTheNullDevice()
             || (QFileInfo(proc + QStringLiteral("exe")).canonicalFilePath()
                     == QFileInfo(launcher).canonicalFilePath()
                 && QFileInfo::exists(fds + QStringLiteral("2"))),
-        finishTimeout);
+        runTimeoutMs);
     QStringList streams;
     for (int fd = 0; fd <= 2; ++fd)
         streams.append(QFile::symLinkTarget(fds + QString::number(fd)));
@@ -585,12 +585,11 @@ void TestRunModes::nearMissesOfTheOptionStartTheNormalRun()
     // So a launcher that waits in its event loop after those 1200 ms, having
     // written nothing, runs normally. Each wait ends on the look that saw it,
     // as the launcher soon wakes again.
-    QVERIFY(
-        QTest::qWaitFor([&] { return ended() || waitsInItsEventLoop(process); }, finishTimeout));
+    QVERIFY(QTest::qWaitFor([&] { return ended() || waitsInItsEventLoop(process); }, runTimeoutMs));
     const QDeadlineTimer checkDue(animationCheckDelayMs);
     QVERIFY(QTest::qWaitFor(
         [&] { return ended() || (checkDue.hasExpired() && waitsInItsEventLoop(process)); },
-        finishTimeout));
+        runTimeoutMs));
 
     QVERIFY2(!ended(), "the launcher ended by itself");
     QCOMPARE(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
@@ -642,7 +641,7 @@ void TestRunModes::runModeThatSucceedsSaysNothingOnStderr()
     }
     ChildProcess process;
     startIn(process, folder.path(), launcher, {mode}, environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 0);
@@ -721,7 +720,7 @@ void TestRunModes::runScriptSaysNothingWhenItsBuildSucceedsAndWhyWhenItFails()
     ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("bash"),
         {tree + QStringLiteral("/run.sh"), QStringLiteral("--snapshot")}, environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), exitCode);
@@ -771,7 +770,7 @@ void TestRunModes::runScriptWithoutADisplaySaysSoInsteadOfRunningUnseen()
     ChildProcess process;
     startIn(process, folder.path(), QStringLiteral("bash"),
         QStringList {QStringLiteral(NORVELLE_RUN_SH)} + arguments, environment);
-    QVERIFY(process.waitForFinished(finishTimeout));
+    QVERIFY(process.waitForFinished(runTimeoutMs));
 
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);

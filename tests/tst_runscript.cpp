@@ -1,6 +1,7 @@
 #include "childprocess.h"
 #include "displayoffer.h"
 #include "strayfiles.h"
+#include "timeouts.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -13,9 +14,6 @@
 #include <QtTest>
 
 namespace {
-
-// run.sh builds before it runs; with the build up to date that is quick.
-const int finishTimeout = 180000;
 
 // The build under test, where run.sh is told to build and keep its log.
 const QString buildUnderTest = QFileInfo(QStringLiteral(NORVELLE_LAUNCHER)).absolutePath();
@@ -123,7 +121,7 @@ void TestRunScript::eachRunModeSavesItsFilesWithoutADisplay()
     QFile::remove(log);
     ChildProcess process;
     startRunScript(process, offered, folder.path(), {mode});
-    const bool ended = process.waitForFinished(finishTimeout);
+    const bool ended = process.waitForFinished(runTimeoutMs);
     process.end();
 
     QVERIFY2(ended, "run.sh did not end by itself");

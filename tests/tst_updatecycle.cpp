@@ -1,5 +1,6 @@
 #include "launcher/updatecycle.h"
 #include "screenfixture.h"
+#include "timeouts.h"
 #include "ui_updater.h"
 
 #include <QLocale>
@@ -9,10 +10,6 @@
 #include <QtTest>
 
 namespace {
-
-// A busy machine only delays what a test waits for, and the wait ends as soon
-// as it comes: the bound is there for a program that never does it.
-constexpr int eventTimeoutMs = 30000;
 
 const QString connectingLine1 = QStringLiteral("Đang kết nối máy chủ cập nhật…");
 const QString connectingLine2 = QStringLiteral("Đang kiểm tra phiên bản client");

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "timeouts.h"
 #include "xdotool.h"
 
 #include <QProcess>
@@ -6,8 +7,6 @@
 
 namespace {
 
-// A busy machine only delays the move; the wait ends as soon as it lands.
-constexpr int settleTimeoutMs = 30000;
 const QPoint background(480, 60);
 
 } // namespace
@@ -95,7 +94,7 @@ void TestX11DragWindow::dragOnTheBackgroundMovesTheWindowByTheMouseDelta()
 
     const QPoint before = windowPosition();
     drag(background, delta);
-    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + delta, settleTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + delta, eventTimeoutMs);
 }
 
 void TestX11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace_data()
@@ -116,7 +115,7 @@ void TestX11DragWindow::dragStartedOnAButtonLeavesTheWindowInPlace()
     // would have moved the window as well.
     const QPoint witness(-20, 15);
     drag(background, witness);
-    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + witness, settleTimeoutMs);
+    QTRY_COMPARE_WITH_TIMEOUT(windowPosition(), before + witness, eventTimeoutMs);
 }
 
 QTEST_GUILESS_MAIN(TestX11DragWindow)

@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "timeouts.h"
 #include "xdotool.h"
 
 #include <QProcess>
@@ -6,10 +7,6 @@
 #include <QtTest>
 
 namespace {
-
-// A busy machine only delays what a test waits for, and the wait ends as soon
-// as it comes: the bound is there for a program that never does it.
-constexpr int eventTimeoutMs = 30000;
 
 const QString launcherTitle = QStringLiteral("AutoUpdate - Interactive Design Demo");
 const QString dialogTitle = QStringLiteral("Tùy chọn · Demo");

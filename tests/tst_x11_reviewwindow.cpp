@@ -1,4 +1,5 @@
 #include "childprocess.h"
+#include "timeouts.h"
 #include "xdotool.h"
 
 #include <QFileInfo>
@@ -13,23 +14,12 @@
 
 namespace {
 
-// The launcher can take long to start and to make its first frame under the
-// sanitizer build on a busy machine.
-constexpr int firstFrameTimeoutMs = 60000;
-
 // What the X server holds in a property of the window, as xprop prints it
 // after the name ("= 0" gives "0"); empty when the window has no such property.
 QString windowProperty(const QString &id, const QString &name)
 {
-    QProcess xprop;
-    xprop.start(
+    const QString said = xdotool::runClient(
         QStringLiteral("xprop"), {QStringLiteral("-notype"), QStringLiteral("-id"), id, name});
-    if (!xprop.waitForFinished(xdotool::commandTimeoutMs)) {
-        xprop.kill();
-        xprop.waitForFinished();
-        return QString();
-    }
-    const QString said = QString::fromUtf8(xprop.readAllStandardOutput()).trimmed();
     const QString prefix = name + QStringLiteral(" = ");
     return said.startsWith(prefix) ? said.mid(prefix.size()) : QString();
 }
@@ -95,14 +85,13 @@ void TestX11ReviewWindow::initTestCase()
     // that its window stays as it is while this test looks at it, however
     // slowly a busy machine runs the test.
     const QString firstFrame = m_folder.filePath(QStringLiteral("kavrin-review/frame-000.png"));
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(firstFrame), firstFrameTimeoutMs);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(firstFrame), runTimeoutMs);
     QCOMPARE(::kill(pid_t(m_launcher.processId()), SIGSTOP), 0);
 }
 
 void TestX11ReviewWindow::cleanupTestCase()
 {
-    m_launcher.kill();
-    m_launcher.waitForFinished();
+    m_launcher.end();
 }
 
 void TestX11ReviewWindow::reviewWindowIsFullyTransparent()

@@ -2,6 +2,7 @@
 #include "filefixture.h"
 #include "launcherprocess.h"
 #include "strayfiles.h"
+#include "timeouts.h"
 #include "xdotool.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 
 namespace {
 
-constexpr int finishTimeoutMs = 180000;
 // The close button "×", from the window's top-left corner.
 const QPoint closeButton(894 + 14, 22 + 14);
 
@@ -93,7 +93,7 @@ void TestX11RunModeClose::clickOnTheCloseButtonEndsEachRunAsItsResultSays()
         xdotool::moveMouseTo(xdotool::windowGeometry(id).topLeft() + closeButton);
         xdotool::run({QStringLiteral("click"), QStringLiteral("1")});
     }
-    const bool ended = launcher.waitForFinished(finishTimeoutMs);
+    const bool ended = launcher.waitForFinished(runTimeoutMs);
     if (!ended) {
         launcher.end();
     }

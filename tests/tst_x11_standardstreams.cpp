@@ -1,17 +1,10 @@
 #include "childprocess.h"
 #include "strayfiles.h"
+#include "timeouts.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
-
-namespace {
-
-// A run under the sanitizers on a busy machine takes some seconds; one that
-// hangs never ends.
-constexpr int finishTimeoutMs = 180000;
-
-} // namespace
 
 class TestX11StandardStreams : public QObject
 {
@@ -73,7 +66,7 @@ void TestX11StandardStreams::runModeStartedWithStderrClosedEndsWithItsCode()
     launcher.start(QStringLiteral("sh"),
         {QStringLiteral("-c"), setup + QStringLiteral(" && exec \"$0\" \"$1\" 2>&-"),
             QStringLiteral(NORVELLE_LAUNCHER), mode});
-    const bool ended = launcher.waitForFinished(finishTimeoutMs);
+    const bool ended = launcher.waitForFinished(runTimeoutMs);
     launcher.end();
 
     QVERIFY2(ended, "the run did not end");

@@ -2,6 +2,7 @@
 #define XDOTOOL_H
 
 #include "childprocess.h"
+#include "timeouts.h"
 
 #include <QHash>
 #include <QProcess>
@@ -11,21 +12,23 @@
 // Drives the X server from outside, as a user would, for the tst_x11_* tests.
 namespace xdotool {
 
-// The launcher can take long to map its window on a busy machine, under the
-// sanitizer build all the more; a command that answers ends the wait at once.
-constexpr int commandTimeoutMs = 180000;
-
-// Runs xdotool to the end and returns what it printed, trimmed; empty when it
-// failed or hung.
-inline QString run(const QStringList &arguments)
+// Runs an X client (xdotool, xprop) to the end and returns what it printed,
+// trimmed; empty when it failed or hung. The launcher can take long to map
+// its window on a busy machine, and a command that waits for it with it.
+inline QString runClient(const QString &program, const QStringList &arguments)
 {
     ChildProcess process;
-    process.start(QStringLiteral("xdotool"), arguments);
-    if (!process.waitForFinished(commandTimeoutMs)) {
+    process.start(program, arguments);
+    if (!process.waitForFinished(runTimeoutMs)) {
         process.end();
         return QString();
     }
     return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+inline QString run(const QStringList &arguments)
+{
+    return runClient(QStringLiteral("xdotool"), arguments);
 }
 
 // Waits until a window whose title matches the pattern is mapped (it has its
